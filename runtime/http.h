@@ -1,0 +1,80 @@
+#pragma once
+// HTTP-like requests and responses of custom URI schemes. Headers live in a libsoup header map
+// (case-insensitive names, order kept); bodies are moved, never copied, between the engine and
+// WebKit.
+#include <libsoup/soup.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvel {
+
+class Headers {
+ public:
+  explicit Headers(SoupMessageHeadersType type = SOUP_MESSAGE_HEADERS_REQUEST)
+      : map_(soup_message_headers_new(type), soup_message_headers_unref) {}
+
+  // Adds a value, keeping earlier ones of the same name.
+  void append(std::string_view name, std::string_view value) {
+    soup_message_headers_append(raw(), std::string(name).c_str(), std::string(value).c_str());
+  }
+  // Replaces every value of the name.
+  void set(std::string_view name, std::string_view value) {
+    soup_message_headers_replace(raw(), std::string(name).c_str(), std::string(value).c_str());
+  }
+  void remove(std::string_view name) { soup_message_headers_remove(raw(), std::string(name).c_str()); }
+  // The first value of the name.
+  std::optional<std::string> get(std::string_view name) const {
+    const char* v = soup_message_headers_get_one(raw(), std::string(name).c_str());
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  bool contains(std::string_view name) const { return get(name).has_value(); }
+  // Every (name, value) pair, in order.
+  std::vector<std::pair<std::string, std::string>> entries() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    soup_message_headers_foreach(
+        raw(),
+        [](const char* n, const char* v, gpointer data) {
+          static_cast<std::vector<std::pair<std::string, std::string>>*>(data)->emplace_back(n, v);
+        },
+        &out);
+    return out;
+  }
+  SoupMessageHeaders* raw() const { return map_.get(); }
+
+ private:
+  std::shared_ptr<SoupMessageHeaders> map_;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string uri;
+  Headers headers{SOUP_MESSAGE_HEADERS_REQUEST};
+  std::vector<uint8_t> body;
+};
+
+struct HttpResponse {
+  uint16_t status = 200;
+  Headers headers{SOUP_MESSAGE_HEADERS_RESPONSE};
+  std::vector<uint8_t> body;
+
+  static HttpResponse text(uint16_t status, std::string_view content_type, std::string_view body) {
+    HttpResponse r;
+    r.status = status;
+    r.headers.set("Content-Type", content_type);
+    r.body.assign(body.begin(), body.end());
+    return r;
+  }
+};
+
+// Answers one scheme request; callable once, from any thread.
+using Responder = std::function<void(HttpResponse)>;
+// Handles one request of a custom scheme for the webview of the given label.
+using SchemeHandler = std::function<void(const std::string& webview_label, HttpRequest request, Responder respond)>;
+
+}  // namespace corvel

@@ -1,0 +1,120 @@
+#pragma once
+// Complete descriptions of a window and of a webview to create, handed to the runtime.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/http.h"
+#include "runtime/types.h"
+
+namespace corvel {
+
+class WindowDispatch;
+class WebviewDispatch;
+
+struct WindowAttributes {
+  std::string title = "Corvel App";
+  std::optional<LogicalSize> inner_size;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  std::optional<LogicalPosition> position;  // only when both x and y were given
+  bool center = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool fullscreen = false;
+  bool focused = true;
+  bool focusable = true;
+  bool maximized = false;
+  bool visible = true;
+  bool decorations = true;
+  bool transparent = false;
+  bool always_on_top = false;
+  bool always_on_bottom = false;
+  bool visible_on_all_workspaces = false;
+  bool content_protected = false;
+  bool skip_taskbar = false;
+  std::optional<Theme> theme;
+  std::optional<Rgba> background_color;
+  std::optional<PhysicalSize> prevent_overflow_margin;  // present: keep on screen with this margin
+  std::optional<Image> icon;
+};
+
+struct InitializationScript {
+  std::string script;
+  bool for_main_frame_only = true;
+};
+
+struct WebviewAttributes {
+  std::string url;  // set by webview preparation
+  std::optional<std::string> user_agent;
+  std::vector<InitializationScript> initialization_scripts;
+  bool drag_drop_enabled = true;
+  bool transparent = false;
+  std::optional<Rgba> background_color;
+  std::optional<std::filesystem::path> data_directory;
+  bool incognito = false;
+  std::optional<std::string> proxy_url;
+  bool zoom_hotkeys_enabled = false;
+  bool use_https_scheme = false;
+  std::optional<bool> devtools;
+  bool javascript_disabled = false;
+  bool visible = true;
+  bool focus = true;
+  bool autoplay = false;
+  bool clipboard = false;
+  bool back_forward_navigation_gestures = false;
+  std::optional<Rect> bounds;
+  bool auto_resize = false;
+  std::optional<std::filesystem::path> web_extensions_directory;
+};
+
+enum class PageLoadEvent { Started, Finished };
+enum class PermissionKind { Geolocation, Notification, Microphone, Camera, ClipboardRead, DeviceInfo, MediaKey, PointerLock, WebsiteData, Other };
+enum class PermissionAnswer { Allow, Deny, Default };
+
+// What a webview needs of its own identity when its handlers are called.
+struct DetachedWebview {
+  std::string label;
+  std::shared_ptr<WebviewDispatch> dispatcher;
+};
+
+struct NewWindowAnswer {
+  enum class Kind { Allow, Deny, Create } kind = Kind::Allow;
+  WindowId window_id = 0;  // Create: the window whose first webview is handed to the web engine
+};
+
+struct PendingWebview {
+  std::string label;
+  WebviewAttributes attributes;
+  std::map<std::string, SchemeHandler> uri_scheme_handlers;
+  // Page-posted messages: the webview, the page address, the posted text.
+  std::function<void(const DetachedWebview&, std::string uri, std::string body)> ipc_handler;
+  std::function<bool(const std::string& url)> navigation_handler;
+  std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
+  std::function<PermissionAnswer(PermissionKind)> permission_handler;
+  std::function<NewWindowAnswer(const std::string& url)> new_window_handler;
+  // Download started: URL and proposed destination (may be changed); answers whether to proceed.
+  std::function<bool(const std::string& url, std::filesystem::path& destination)> download_started_handler;
+  std::function<void(const std::string& url, std::optional<std::filesystem::path> path, bool success)>
+      download_completed_handler;
+};
+
+struct PendingWindow {
+  std::string label;
+  WindowAttributes attributes;
+  std::optional<PendingWebview> webview;
+};
+
+struct DetachedWindow {
+  WindowId id = 0;
+  std::string label;
+  std::shared_ptr<WindowDispatch> dispatcher;
+  std::optional<DetachedWebview> webview;
+};
+
+}  // namespace corvel
