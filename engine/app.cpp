@@ -1,0 +1,194 @@
+#include "engine/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/env.h"
+#include "engine/event/event_plugin.h"
+#include "engine/ipc/channel.h"
+#include "engine/manager/window_builder.h"
+#include "engine/path/path_plugin.h"
+#include "engine/random.h"
+#include "engine/scripts/scripts.h"
+#include "engine/window/window_plugin.h"
+#include "engine/z85.h"
+
+namespace corvel {
+namespace {
+
+[[noreturn]] void die(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  std::exit(101);
+}
+
+std::string make_invoke_key() {
+  uint8_t bytes[16];
+  if (auto filled = random::fill(bytes); !filled) die("failed to generate the invoke key: " + filled.error().to_string());
+  return *z85::encode(bytes);
+}
+
+RunEvent to_run_event(RuntimeRunEvent event) {
+  return std::visit(
+      [](auto&& e) -> RunEvent {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, runtime_event::Exit>) return {run_event::Exit{}};
+        if constexpr (std::is_same_v<E, runtime_event::ExitRequested>) {
+          return {run_event::ExitRequested{e.code, e.reply}};
+        }
+        if constexpr (std::is_same_v<E, runtime_event::WindowEvent>) {
+          return {run_event::WindowEvent{std::move(e.label), std::move(e.event)}};
+        }
+        if constexpr (std::is_same_v<E, runtime_event::WebviewEvent>) {
+          return {run_event::WebviewEvent{std::move(e.label), std::move(e.event)}};
+        }
+        if constexpr (std::is_same_v<E, runtime_event::Ready>) return {run_event::Ready{}};
+        if constexpr (std::is_same_v<E, runtime_event::Resumed>) return {run_event::Resumed{}};
+        if constexpr (std::is_same_v<E, runtime_event::MainEventsCleared>) return {run_event::MainEventsCleared{}};
+        if constexpr (std::is_same_v<E, runtime_event::UserEvent>) {
+          return {run_event::MenuEvent{std::move(e.message.menu_item_id)}};
+        }
+      },
+      std::move(event));
+}
+
+}  // namespace
+
+// ---- App -----------------------------------------------------------------------------------
+
+App::App(std::unique_ptr<Runtime> runtime, SetupHook setup, AppHandle handle)
+    : runtime_(std::move(runtime)), setup_(std::move(setup)), handle_(std::move(handle)) {}
+
+void App::run(RunHandler callback) {
+  handle_.set_main_thread(std::this_thread::get_id());
+  std::unique_ptr<Runtime> runtime = std::move(runtime_);
+  runtime->run([this, callback = std::move(callback)](RuntimeRunEvent event) {
+    on_runtime_event(std::move(event), callback);
+  });
+}
+
+void App::on_runtime_event(RuntimeRunEvent event, const RunHandler& callback) {
+  if (std::holds_alternative<runtime_event::Ready>(event)) on_ready();
+  RunEvent run_event = to_run_event(std::move(event));
+  if (auto* window_event = run_event.get<run_event::WindowEvent>()) {
+    if (std::holds_alternative<window_event::Destroyed>(window_event->event)) {
+      handle_.manager()->on_window_close(window_event->label);
+    }
+  }
+  dispatch(run_event, callback);
+  if (run_event.get<run_event::Exit>()) handle_.cleanup_before_exit();
+}
+
+void App::on_ready() {
+  setup_has_run_ = true;
+  const auto& manager = handle_.manager();
+  for (const WindowConfig& config : manager->config().app.windows) {
+    if (!config.create) continue;
+    auto created = WindowBuilder::from_config(handle_, config).with_webview(WebviewBuilder::from_config(config));
+    if (!created) die("Failed to setup app: " + created.error().to_string());
+  }
+  manager->assets().setup(&handle_);
+  if (SetupHook setup = std::move(setup_)) {
+    setup_ = nullptr;
+    if (auto result = setup(*this); !result) {
+      die("Failed to setup app: " + Error(Error::Kind::Setup, {result.error()}).to_string());
+    }
+  }
+}
+
+void App::dispatch(const RunEvent& event, const RunHandler& callback) {
+  const auto& manager = handle_.manager();
+  if (auto* menu = event.get<run_event::MenuEvent>()) manager->menus().dispatch(handle_, *menu);
+  manager->plugins().on_event(handle_, event);
+  if (callback) callback(handle_, event);
+}
+
+// ---- Builder -------------------------------------------------------------------------------
+
+Builder::Builder()
+    : invoke_key_(make_invoke_key()),
+      invoke_initialization_script_(scripts::invoke_initialization_script(invoke_key_)),
+      setup_([](App&) -> Result<void, std::string> { return {}; }) {}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::invoke_handler(WebviewManager::InvokeHandler handler) {
+  invoke_handler_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+Builder& Builder::register_uri_scheme_protocol(std::string scheme, SchemeHandler handler) {
+  uri_scheme_protocols_[std::move(scheme)] = std::move(handler);
+  return *this;
+}
+Builder& Builder::on_page_load(WebviewManager::PageLoadHandler handler) {
+  on_page_load_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventHook listener) {
+  window_event_listeners_.push_back(std::move(listener));
+  return *this;
+}
+Builder& Builder::on_webview_event(WebviewEventHook listener) {
+  webview_event_listeners_.push_back(std::move(listener));
+  return *this;
+}
+Builder& Builder::on_menu_event(MenuManager::AppListener listener) {
+  menu_event_listeners_.push_back(std::move(listener));
+  return *this;
+}
+Builder& Builder::channel_interceptor(WebviewManager::ChannelInterceptor interceptor) {
+  channel_interceptor_ = std::move(interceptor);
+  return *this;
+}
+
+EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
+  auto manager = std::make_shared<AppManager>(std::move(context));
+  WebviewManager& webviews = manager->webviews();
+  webviews.invoke_handler = std::move(invoke_handler_);
+  webviews.on_page_load = std::move(on_page_load_);
+  webviews.channel_interceptor = std::move(channel_interceptor_);
+  webviews.uri_scheme_protocols = std::move(uri_scheme_protocols_);
+  webviews.event_listeners = std::move(webview_event_listeners_);
+  webviews.invoke_key = invoke_key_;
+  webviews.invoke_initialization_script = std::move(invoke_initialization_script_);
+  manager->windows().event_listeners = std::move(window_event_listeners_);
+  for (auto& listener : menu_event_listeners_) manager->menus().add_app_listener(std::move(listener));
+  for (auto& plugin : plugins_) manager->plugins().register_plugin(std::move(plugin));
+  for (auto& put : state_) put(manager->state());
+
+  std::optional<std::string> app_id;
+  if (manager->config().app.enable_gtk_app_id) app_id = manager->config().identifier;
+  auto runtime = Runtime::create(app_id);
+  if (!runtime) return fail(Error(std::move(runtime).error()));
+
+  AppHandle handle((*runtime)->handle(), manager);
+  handle.set_main_thread(std::this_thread::get_id());
+  auto app = std::make_unique<App>(std::move(runtime).value(), std::move(setup_), handle);
+
+  for (auto make : {path_plugin, event_plugin, window_plugin}) {
+    if (auto added = handle.plugin(make()); !added) return fail(std::move(added).error());
+  }
+  handle.manage(Env::from_process());
+  handle.manage(Scopes{});
+  handle.manage(ChannelDataIpcQueue{});
+  if (auto added = handle.plugin(channel_plugin()); !added) return fail(std::move(added).error());
+  if (auto initialized = manager->plugins().initialize_all(handle, manager->config().plugins); !initialized) {
+    return fail(std::move(initialized).error());
+  }
+  return app;
+}
+
+EngineResult<void> Builder::run(Context context, RunHandler callback) {
+  auto app = build(std::move(context));
+  if (!app) return fail(std::move(app).error());
+  (*app)->run(std::move(callback));
+}
+
+}  // namespace corvel

@@ -1,0 +1,37 @@
+#include "engine/app_manager.h"
+
+#include "engine/ipc/channel.h"
+
+namespace corvel {
+
+AppManager::AppManager(Context context)
+    : config_(std::move(context.config)),
+      assets_(std::move(context.assets)),
+      package_info_(std::move(context.package_info)),
+      pattern_(std::move(context.pattern)),
+      global_script_sources_(std::move(context.global_script_sources)),
+      authority_(std::move(context.runtime_authority)) {
+  windows_.default_icon = std::move(context.default_window_icon);
+}
+
+EngineResult<Asset> AppManager::get_asset(std::string path) const {
+  const SecurityConfig& security = config_.app.security;
+  return corvel::get_asset(*assets_, security.csp, security.dangerous_disable_asset_csp_modification,
+                           std::move(path));
+}
+
+void AppManager::on_webview_close(const std::string& label) {
+  if (!webviews_.remove(label)) return;
+  listeners_.unlisten_all_js(label);
+  listeners_.remove_by_target(EventTarget::webview(label));
+  state_.get<ChannelDataIpcQueue>()->remove_webview(label);
+}
+
+void AppManager::on_window_close(const std::string& label) {
+  if (!windows_.remove(label)) return;
+  for (auto& [webview_label, webview] : webviews_.all()) {
+    if (webview.window_label() == label) on_webview_close(webview_label);
+  }
+}
+
+}  // namespace corvel

@@ -1,0 +1,102 @@
+#include "engine/config/get_asset.h"
+
+#include <glib.h>
+
+#include "engine/config/csp_policy.h"
+#include "engine/config/embedded_assets.h"
+#include "engine/config/mime_type.h"
+#include "runtime/log.h"
+
+namespace corvel {
+namespace {
+
+constexpr std::string_view kTarget = "corvel::manager";
+
+struct Found {
+  std::string key;
+  std::vector<uint8_t> bytes;
+};
+
+// Tries P, P.html, P/index.html and /index.html, logging each fallback.
+std::optional<Found> find_asset(const Assets& assets, const std::string& p) {
+  const std::pair<std::string, std::string> attempts[] = {
+      {asset_key(p), "Asset `" + p + "` not found; fallback to " + p + ".html"},
+      {asset_key(p + ".html"), "Asset `" + p + "` not found; fallback to " + p + "/index.html"},
+      {asset_key(p + "/index.html"), "Asset `" + p + "` not found; fallback to index.html"},
+      {"/index.html", {}},
+  };
+  for (const auto& [key, fallback_log] : attempts) {
+    if (auto bytes = assets.get(key)) return Found{key, std::move(*bytes)};
+    if (!fallback_log.empty()) log::debug(kTarget, fallback_log);
+  }
+  return std::nullopt;
+}
+
+// Adds nonces for the page's tokens and its hashes to the policy, and gives the header value.
+std::string apply_csp(std::string& html, const Assets& assets, const std::string& key, const Csp& policy,
+                      const DisabledCspModificationKind& disabled) {
+  CspDirectives directives = csp_directives(policy);
+  std::vector<std::string> script_hashes;
+  std::vector<std::string> style_hashes;
+  for (const CspHash& hash : assets.csp_hashes(key)) {
+    (hash.kind == CspHash::Kind::Script ? script_hashes : style_hashes).push_back(hash.source);
+  }
+  if (disabled.can_modify("script-src")) {
+    replace_csp_nonce(html, "__CORVEL_SCRIPT_NONCE__", directives, "script-src", script_hashes);
+  }
+  if (disabled.can_modify("style-src")) {
+    replace_csp_nonce(html, "__CORVEL_STYLE_NONCE__", directives, "style-src", style_hashes);
+  }
+  return csp_header_value(directives);
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int high = g_ascii_xdigit_value(text[i + 1]);
+      int low = g_ascii_xdigit_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+EngineResult<Asset> get_asset(const Assets& assets, const std::optional<Csp>& policy,
+                              const DisabledCspModificationKind& disabled, std::string path) {
+  if (path.ends_with('/')) path.pop_back();
+  std::string p = utf8_lossy(percent_decode(path));
+  if (p.empty()) {
+    p = "index.html";
+  } else if (p.starts_with('/')) {
+    p.erase(0, 1);
+  }
+
+  std::optional<Found> found = find_asset(assets, p);
+  if (!found) {
+    Error error(Error::Kind::AssetNotFound, {p});
+    log::error(kTarget, error.debug());
+    return fail(std::move(error));
+  }
+
+  Asset asset;
+  if (found->key.ends_with(".html") && policy) {
+    std::string html = utf8_lossy({reinterpret_cast<const char*>(found->bytes.data()), found->bytes.size()});
+    asset.csp_header = apply_csp(html, assets, found->key, *policy, disabled);
+    asset.bytes.assign(html.begin(), html.end());
+  } else {
+    asset.bytes = std::move(found->bytes);
+  }
+  asset.mime_type = mime_type_for(asset.bytes, p);
+  return asset;
+}
+
+}  // namespace corvel

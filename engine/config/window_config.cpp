@@ -1,0 +1,619 @@
+#include "engine/config/window_config.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace corvel {
+namespace {
+
+using nlohmann::json;
+
+// Readers report plain texts; the public functions wrap them as `Json` errors.
+template <class T>
+using Read = Result<T, std::string>;
+
+template <class R>
+struct ValueOf;
+template <class T>
+struct ValueOf<Read<T>> {
+  using type = T;
+};
+
+template <class T>
+EngineResult<T> to_engine(Read<T> read) {
+  if (!read) return fail(Error::json(std::move(read).error()));
+  return std::move(read).value();
+}
+
+// ---- texts -----------------------------------------------------------------------------------
+
+// Error texts end up in JSON answers, whose writer refuses invalid UTF-8.
+std::string printable(const std::string& text) {
+  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
+}
+
+std::string quoted(const std::string& text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case json::value_t::string: return "string " + quoted(value.get<std::string>());
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string invalid_type(const json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value(const json& value, std::string_view expected) {
+  return "invalid value: " + describe(value) + ", expected " + std::string(expected);
+}
+
+template <class Names>
+std::string name_list(const Names& names) {
+  std::string out;
+  for (std::string_view name : names) {
+    if (!out.empty()) out += ", ";
+    out += "`" + std::string(name) + "`";
+  }
+  return out;
+}
+
+template <class Names>
+std::string unknown_field(const std::string& key, const Names& forms) {
+  return "unknown field `" + printable(key) + "`, expected one of " + name_list(forms);
+}
+
+std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
+
+std::string short_array(size_t length, std::string_view record, size_t fields) {
+  return "invalid length " + std::to_string(length) + ", expected struct " + std::string(record) + " with " +
+         std::to_string(fields) + " elements";
+}
+
+std::string long_array(size_t length) {
+  return "invalid length " + std::to_string(length) + ", expected fewer elements in array";
+}
+
+// ---- scalars ---------------------------------------------------------------------------------
+
+Read<bool> read_bool(const json& v) {
+  if (!v.is_boolean()) return fail(invalid_type(v, "a boolean"));
+  return v.get<bool>();
+}
+
+Read<double> read_f64(const json& v) {
+  if (!v.is_number()) return fail(invalid_type(v, "a number"));
+  return v.get<double>();
+}
+
+Read<std::string> read_string(const json& v) {
+  if (!v.is_string()) return fail(invalid_type(v, "a string"));
+  return v.get<std::string>();
+}
+
+std::optional<uint64_t> as_unsigned(const json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());
+  return std::nullopt;
+}
+
+Read<uint8_t> read_u8(const json& v) {
+  if (!v.is_number_integer()) return fail(invalid_type(v, "u8"));
+  auto n = as_unsigned(v);
+  if (!n || *n > 255) return fail(invalid_value(v, "u8"));
+  return static_cast<uint8_t>(*n);
+}
+
+std::optional<uint32_t> as_u32(const json& v) {
+  auto n = as_unsigned(v);
+  if (!n || *n > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(*n);
+}
+
+// Null is absent; anything else goes to the member's own reader.
+template <auto Reader>
+auto read_optional(const json& v) -> Read<std::optional<typename ValueOf<decltype(Reader(v))>::type>> {
+  using T = typename ValueOf<decltype(Reader(v))>::type;
+  if (v.is_null()) return std::optional<T>();
+  auto read = Reader(v);
+  if (!read) return fail(std::move(read).error());
+  return std::optional<T>(std::move(read).value());
+}
+
+// Case-insensitive reads compare the lower-cased text.
+std::string lower(const std::string& text) {
+  if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) {
+    std::string out = text;
+    for (char& c : out) c = g_ascii_tolower(c);
+    return out;
+  }
+  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+  std::string out(down);
+  g_free(down);
+  return out;
+}
+
+// ---- named values ----------------------------------------------------------------------------
+
+template <class E>
+struct Named {
+  std::string_view name;
+  E value;
+};
+
+template <class E, size_t N>
+Read<E> read_named(const json& v, const std::array<Named<E>, N>& table) {
+  if (!v.is_string()) return fail(invalid_type(v, "a string"));
+  const auto& text = v.get_ref<const std::string&>();
+  for (const auto& entry : table) {
+    if (entry.name == text) return entry.value;
+  }
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = table[i].name;
+  return fail("unknown variant `" + printable(text) + "`, expected one of " + name_list(names));
+}
+
+constexpr std::array<Named<ScrollBarStyle>, 2> kScrollBarStyles{{
+    {"default", ScrollBarStyle::Default},
+    {"fluentOverlay", ScrollBarStyle::FluentOverlay},
+}};
+
+constexpr std::array<Named<BackgroundThrottlingPolicy>, 3> kThrottlingPolicies{{
+    {"disabled", BackgroundThrottlingPolicy::Disabled},
+    {"suspend", BackgroundThrottlingPolicy::Suspend},
+    {"throttle", BackgroundThrottlingPolicy::Throttle},
+}};
+
+constexpr std::array<Named<WindowEffectState>, 3> kEffectStates{{
+    {"followsWindowActiveState", WindowEffectState::FollowsWindowActiveState},
+    {"active", WindowEffectState::Active},
+    {"inactive", WindowEffectState::Inactive},
+}};
+
+constexpr std::array<Named<WindowEffect>, 29> kEffects{{
+    {"appearanceBased", WindowEffect::AppearanceBased},
+    {"light", WindowEffect::Light},
+    {"dark", WindowEffect::Dark},
+    {"mediumLight", WindowEffect::MediumLight},
+    {"ultraDark", WindowEffect::UltraDark},
+    {"titlebar", WindowEffect::Titlebar},
+    {"selection", WindowEffect::Selection},
+    {"menu", WindowEffect::Menu},
+    {"popover", WindowEffect::Popover},
+    {"sidebar", WindowEffect::Sidebar},
+    {"headerView", WindowEffect::HeaderView},
+    {"sheet", WindowEffect::Sheet},
+    {"windowBackground", WindowEffect::WindowBackground},
+    {"hudWindow", WindowEffect::HudWindow},
+    {"fullScreenUI", WindowEffect::FullScreenUI},
+    {"tooltip", WindowEffect::Tooltip},
+    {"contentBackground", WindowEffect::ContentBackground},
+    {"underWindowBackground", WindowEffect::UnderWindowBackground},
+    {"underPageBackground", WindowEffect::UnderPageBackground},
+    {"liquidGlassRegular", WindowEffect::LiquidGlassRegular},
+    {"liquidGlassClear", WindowEffect::LiquidGlassClear},
+    {"mica", WindowEffect::Mica},
+    {"micaDark", WindowEffect::MicaDark},
+    {"micaLight", WindowEffect::MicaLight},
+    {"tabbed", WindowEffect::Tabbed},
+    {"tabbedDark", WindowEffect::TabbedDark},
+    {"tabbedLight", WindowEffect::TabbedLight},
+    {"blur", WindowEffect::Blur},
+    {"acrylic", WindowEffect::Acrylic},
+}};
+
+Read<ScrollBarStyle> read_scroll_bar_style(const json& v) { return read_named(v, kScrollBarStyles); }
+Read<BackgroundThrottlingPolicy> read_throttling(const json& v) { return read_named(v, kThrottlingPolicies); }
+Read<WindowEffectState> read_effect_state(const json& v) { return read_named(v, kEffectStates); }
+Read<WindowEffect> read_effect(const json& v) { return read_named(v, kEffects); }
+
+Read<Theme> read_theme(const json& v) {
+  if (!v.is_string()) return fail(invalid_type(v, "a theme name"));
+  return lower(v.get<std::string>()) == "dark" ? Theme::Dark : Theme::Light;
+}
+
+Read<TitleBarStyle> read_title_bar_style(const json& v) {
+  if (!v.is_string()) return fail(invalid_type(v, "a title bar style"));
+  const std::string style = lower(v.get<std::string>());
+  if (style == "transparent") return TitleBarStyle::Transparent;
+  if (style == "overlay") return TitleBarStyle::Overlay;
+  return TitleBarStyle::Visible;
+}
+
+// ---- URLs ------------------------------------------------------------------------------------
+
+// The scheme of an absolute URL, or nothing when the text is not one.
+std::optional<std::string> absolute_url_scheme(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::nullopt;
+  std::string scheme = g_uri_get_scheme(uri);
+  g_uri_unref(uri);
+  for (char& c : scheme) c = g_ascii_tolower(c);
+  return scheme;
+}
+
+Read<WebviewUrl> read_webview_url(const json& v) {
+  if (!v.is_string()) return fail(std::string("data did not match any variant of untagged enum WebviewUrlDeserializer"));
+  return webview_url_from_string(v.get<std::string>());
+}
+
+Read<std::string> read_absolute_url(const json& v) {
+  auto text = read_string(v);
+  if (!text) return text;
+  if (!absolute_url_scheme(*text)) return fail(invalid_value(v, "an absolute URL"));
+  return text;
+}
+
+Read<std::filesystem::path> read_path(const json& v) {
+  if (!v.is_string()) return fail(invalid_type(v, "a path string"));
+  return std::filesystem::path(v.get<std::string>());
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+Read<LogicalPosition> read_logical_position(const json& v) {
+  json x, y;
+  if (v.is_array()) {
+    if (v.size() < 2) return fail(short_array(v.size(), "LogicalPosition", 2));
+    if (v.size() > 2) return fail(long_array(v.size()));
+    x = v[0];
+    y = v[1];
+  } else if (v.is_object()) {
+    if (!v.contains("x")) return fail(missing_field("x"));
+    if (!v.contains("y")) return fail(missing_field("y"));
+    x = v.at("x");
+    y = v.at("y");
+  } else {
+    return fail(invalid_type(v, "struct LogicalPosition"));
+  }
+  auto rx = read_f64(x);
+  if (!rx) return fail(rx.error());
+  auto ry = read_f64(y);
+  if (!ry) return fail(ry.error());
+  return LogicalPosition{*rx, *ry};
+}
+
+const char* const kNoPreventOverflow = "data did not match any variant of untagged enum PreventOverflowConfig";
+
+Read<PreventOverflowConfig> read_prevent_overflow(const json& v) {
+  if (v.is_boolean()) return PreventOverflowConfig{PreventOverflowConfig::Enable{v.get<bool>()}};
+  if (!v.is_object()) return fail(std::string(kNoPreventOverflow));
+  constexpr std::array<std::string_view, 2> fields{"width", "height"};
+  for (const auto& [key, _] : v.items()) {
+    if (key != "width" && key != "height") return fail(unknown_field(key, fields));
+  }
+  if (!v.contains("width") || !v.contains("height")) return fail(std::string(kNoPreventOverflow));
+  auto width = as_u32(v.at("width"));
+  auto height = as_u32(v.at("height"));
+  if (!width || !height) return fail(std::string(kNoPreventOverflow));
+  return PreventOverflowConfig{PreventOverflowMargin{*width, *height}};
+}
+
+// Pairs of hex digits; a pair may start with "+".
+std::optional<uint8_t> hex_pair(char first, char second) {
+  auto digit = [](char c) -> int { return g_ascii_xdigit_value(c); };
+  int high = first == '+' ? 0 : digit(first);
+  int low = digit(second);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<uint8_t>(high * 16 + low);
+}
+
+Read<Color> read_hex_color(const std::string& original) {
+  std::string_view text = original;
+  constexpr std::string_view space = " \t\n\r\f\v";
+  const size_t start = text.find_first_not_of(space);
+  text = start == std::string_view::npos ? std::string_view() : text.substr(start);
+  text = text.substr(0, text.find_last_not_of(space) + 1);
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+
+  std::string digits;
+  if (text.size() == 3) {
+    for (char c : text) digits += std::string(2, c);
+  } else if (text.size() == 6 || text.size() == 8) {
+    digits = text;
+  } else {
+    return fail(std::string(
+        "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, or #ffffffff"));
+  }
+  if (digits.size() == 6) digits += "ff";
+
+  std::array<uint8_t, 4> channels{};
+  for (size_t i = 0; i < 4; ++i) {
+    auto channel = hex_pair(digits[2 * i], digits[2 * i + 1]);
+    if (!channel) return fail("invalid hexadecimal digit in colour " + quoted(original));
+    channels[i] = *channel;
+  }
+  return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
+// Channels of an array or object form, each 0-255.
+std::optional<Color> color_channels(const json& r, const json& g, const json& b, const json& a) {
+  auto ok = [](const json& c) { return read_u8(c).ok(); };
+  if (!ok(r) || !ok(g) || !ok(b) || !ok(a)) return std::nullopt;
+  return Color{*read_u8(r), *read_u8(g), *read_u8(b), *read_u8(a)};
+}
+
+Read<Color> read_color(const json& v) {
+  if (v.is_string()) return read_hex_color(v.get<std::string>());
+  std::optional<Color> color;
+  if (v.is_array() && v.size() == 3) color = color_channels(v[0], v[1], v[2], json(255));
+  if (v.is_array() && v.size() == 4) color = color_channels(v[0], v[1], v[2], v[3]);
+  if (v.is_object() && v.contains("red") && v.contains("green") && v.contains("blue") && v.contains("alpha")) {
+    color = color_channels(v.at("red"), v.at("green"), v.at("blue"), v.at("alpha"));
+  }
+  if (!color) return fail(std::string("data did not match any variant of untagged enum InnerColor"));
+  return *color;
+}
+
+Read<std::vector<WindowEffect>> read_effect_list(const json& v) {
+  if (!v.is_array()) return fail(invalid_type(v, "a list of window effects"));
+  std::vector<WindowEffect> effects;
+  for (const auto& item : v) {
+    auto effect = read_effect(item);
+    if (!effect) return fail(effect.error());
+    effects.push_back(*effect);
+  }
+  return effects;
+}
+
+template <class T, class R>
+Read<void> assign(T& member, R read) {
+  if (!read) return fail(std::move(read).error());
+  member = std::move(read).value();
+  return {};
+}
+
+// `interactive` may be left out in both forms.
+Read<WindowEffectsConfig> read_window_effects(const json& v) {
+  constexpr std::array<std::string_view, 5> fields{"effects", "state", "radius", "color", "interactive"};
+  json effects, state, radius, color, interactive = false;
+  if (v.is_array()) {
+    if (v.size() < 4) return fail(short_array(v.size(), "WindowEffectsConfig", 5));
+    if (v.size() > 5) return fail(long_array(v.size()));
+    effects = v[0];
+    state = v[1];
+    radius = v[2];
+    color = v[3];
+    if (v.size() == 5) interactive = v[4];
+  } else if (v.is_object()) {
+    for (const auto& [key, _] : v.items()) {
+      if (std::find(fields.begin(), fields.end(), key) == fields.end()) return fail(unknown_field(key, fields));
+    }
+    if (!v.contains("effects")) return fail(missing_field("effects"));
+    effects = v.at("effects");
+    state = v.value("state", json());
+    radius = v.value("radius", json());
+    color = v.value("color", json());
+    interactive = v.value("interactive", json(false));
+  } else {
+    return fail(invalid_type(v, "struct WindowEffectsConfig"));
+  }
+  WindowEffectsConfig config;
+  for (auto read : {assign(config.effects, read_effect_list(effects)),
+                    assign(config.state, read_optional<read_effect_state>(state)),
+                    assign(config.radius, read_optional<read_f64>(radius)),
+                    assign(config.color, read_optional<read_color>(color)),
+                    assign(config.interactive, read_bool(interactive))}) {
+    if (!read) return fail(read.error());
+  }
+  return config;
+}
+
+Read<std::array<uint8_t, 16>> read_data_store_identifier(const json& v) {
+  if (!v.is_array()) return fail(invalid_type(v, "an array of 16 bytes"));
+  if (v.size() != 16) return fail("invalid length " + std::to_string(v.size()) + ", expected an array of length 16");
+  std::array<uint8_t, 16> id{};
+  for (size_t i = 0; i < 16; ++i) {
+    auto byte = read_u8(v[i]);
+    if (!byte) return fail(byte.error());
+    id[i] = *byte;
+  }
+  return id;
+}
+
+// ---- the window record -----------------------------------------------------------------------
+
+using FieldReader = Read<void> (*)(const json&, WindowConfig&);
+
+struct Field {
+  std::string_view key;                 // canonical (camel-case) key, named in duplicate errors
+  std::vector<std::string_view> forms;  // accepted forms, in the order unknown-field errors list them
+  FieldReader read;
+};
+
+#define CORVEL_MEMBER(member, reader) \
+  [](const json& v, WindowConfig& c) { return assign(c.member, reader(v)); }
+
+const std::vector<Field>& window_fields() {
+  static const std::vector<Field> fields = {
+      {"label", {"label"}, CORVEL_MEMBER(label, read_string)},
+      {"create", {"create"}, CORVEL_MEMBER(create, read_bool)},
+      {"url", {"url"}, CORVEL_MEMBER(url, read_webview_url)},
+      {"userAgent", {"user-agent", "userAgent"}, CORVEL_MEMBER(user_agent, read_optional<read_string>)},
+      {"dragDropEnabled", {"drag-drop-enabled", "dragDropEnabled"}, CORVEL_MEMBER(drag_drop_enabled, read_bool)},
+      {"center", {"center"}, CORVEL_MEMBER(center, read_bool)},
+      {"x", {"x"}, CORVEL_MEMBER(x, read_optional<read_f64>)},
+      {"y", {"y"}, CORVEL_MEMBER(y, read_optional<read_f64>)},
+      {"width", {"width"}, CORVEL_MEMBER(width, read_f64)},
+      {"height", {"height"}, CORVEL_MEMBER(height, read_f64)},
+      {"minWidth", {"min-width", "minWidth"}, CORVEL_MEMBER(min_width, read_optional<read_f64>)},
+      {"minHeight", {"min-height", "minHeight"}, CORVEL_MEMBER(min_height, read_optional<read_f64>)},
+      {"maxWidth", {"max-width", "maxWidth"}, CORVEL_MEMBER(max_width, read_optional<read_f64>)},
+      {"maxHeight", {"max-height", "maxHeight"}, CORVEL_MEMBER(max_height, read_optional<read_f64>)},
+      {"preventOverflow", {"prevent-overflow", "preventOverflow"},
+       CORVEL_MEMBER(prevent_overflow, read_optional<read_prevent_overflow>)},
+      {"resizable", {"resizable"}, CORVEL_MEMBER(resizable, read_bool)},
+      {"maximizable", {"maximizable"}, CORVEL_MEMBER(maximizable, read_bool)},
+      {"minimizable", {"minimizable"}, CORVEL_MEMBER(minimizable, read_bool)},
+      {"closable", {"closable"}, CORVEL_MEMBER(closable, read_bool)},
+      {"title", {"title"}, CORVEL_MEMBER(title, read_string)},
+      {"fullscreen", {"fullscreen"}, CORVEL_MEMBER(fullscreen, read_bool)},
+      {"focus", {"focus"}, CORVEL_MEMBER(focus, read_bool)},
+      {"focusable", {"focusable"}, CORVEL_MEMBER(focusable, read_bool)},
+      {"transparent", {"transparent"}, CORVEL_MEMBER(transparent, read_bool)},
+      {"maximized", {"maximized"}, CORVEL_MEMBER(maximized, read_bool)},
+      {"visible", {"visible"}, CORVEL_MEMBER(visible, read_bool)},
+      {"decorations", {"decorations"}, CORVEL_MEMBER(decorations, read_bool)},
+      {"alwaysOnBottom", {"always-on-bottom", "alwaysOnBottom"}, CORVEL_MEMBER(always_on_bottom, read_bool)},
+      {"alwaysOnTop", {"always-on-top", "alwaysOnTop"}, CORVEL_MEMBER(always_on_top, read_bool)},
+      {"visibleOnAllWorkspaces", {"visible-on-all-workspaces", "visibleOnAllWorkspaces"},
+       CORVEL_MEMBER(visible_on_all_workspaces, read_bool)},
+      {"contentProtected", {"content-protected", "contentProtected"}, CORVEL_MEMBER(content_protected, read_bool)},
+      {"skipTaskbar", {"skip-taskbar", "skipTaskbar"}, CORVEL_MEMBER(skip_taskbar, read_bool)},
+      {"windowClassname", {"windowClassname"}, CORVEL_MEMBER(window_classname, read_optional<read_string>)},
+      {"noRedirectionBitmap", {"no-redirection-bitmap", "noRedirectionBitmap"},
+       CORVEL_MEMBER(no_redirection_bitmap, read_bool)},
+      {"theme", {"theme"}, CORVEL_MEMBER(theme, read_optional<read_theme>)},
+      {"titleBarStyle", {"title-bar-style", "titleBarStyle"}, CORVEL_MEMBER(title_bar_style, read_title_bar_style)},
+      {"trafficLightPosition", {"traffic-light-position", "trafficLightPosition"},
+       CORVEL_MEMBER(traffic_light_position, read_optional<read_logical_position>)},
+      {"hiddenTitle", {"hidden-title", "hiddenTitle"}, CORVEL_MEMBER(hidden_title, read_bool)},
+      {"acceptFirstMouse", {"accept-first-mouse", "acceptFirstMouse"}, CORVEL_MEMBER(accept_first_mouse, read_bool)},
+      {"tabbingIdentifier", {"tabbing-identifier", "tabbingIdentifier"},
+       CORVEL_MEMBER(tabbing_identifier, read_optional<read_string>)},
+      {"additionalBrowserArgs", {"additional-browser-args", "additionalBrowserArgs"},
+       CORVEL_MEMBER(additional_browser_args, read_optional<read_string>)},
+      {"shadow", {"shadow"}, CORVEL_MEMBER(shadow, read_bool)},
+      {"windowEffects", {"window-effects", "windowEffects"},
+       CORVEL_MEMBER(window_effects, read_optional<read_window_effects>)},
+      {"incognito", {"incognito"}, CORVEL_MEMBER(incognito, read_bool)},
+      {"parent", {"parent"}, CORVEL_MEMBER(parent, read_optional<read_string>)},
+      {"proxyUrl", {"proxy-url", "proxyUrl"}, CORVEL_MEMBER(proxy_url, read_optional<read_absolute_url>)},
+      {"zoomHotkeysEnabled", {"zoom-hotkeys-enabled", "zoomHotkeysEnabled"},
+       CORVEL_MEMBER(zoom_hotkeys_enabled, read_bool)},
+      {"browserExtensionsEnabled", {"browser-extensions-enabled", "browserExtensionsEnabled"},
+       CORVEL_MEMBER(browser_extensions_enabled, read_bool)},
+      {"useHttpsScheme", {"use-https-scheme", "useHttpsScheme"}, CORVEL_MEMBER(use_https_scheme, read_bool)},
+      {"devtools", {"devtools"}, CORVEL_MEMBER(devtools, read_optional<read_bool>)},
+      {"backgroundColor", {"background-color", "backgroundColor"},
+       CORVEL_MEMBER(background_color, read_optional<read_color>)},
+      {"backgroundThrottling", {"background-throttling", "backgroundThrottling"},
+       CORVEL_MEMBER(background_throttling, read_optional<read_throttling>)},
+      {"javascriptDisabled", {"javascript-disabled", "javascriptDisabled"},
+       CORVEL_MEMBER(javascript_disabled, read_bool)},
+      {"allowLinkPreview", {"allow-link-preview", "allowLinkPreview"}, CORVEL_MEMBER(allow_link_preview, read_bool)},
+      {"disableInputAccessoryView",
+       {"disable-input-accessory-view", "disableInputAccessoryView", "disable_input_accessory_view"},
+       CORVEL_MEMBER(disable_input_accessory_view, read_bool)},
+      {"dataDirectory", {"data-directory", "dataDirectory"}, CORVEL_MEMBER(data_directory, read_optional<read_path>)},
+      {"dataStoreIdentifier", {"data-store-identifier", "dataStoreIdentifier"},
+       CORVEL_MEMBER(data_store_identifier, read_optional<read_data_store_identifier>)},
+      {"scrollBarStyle", {"scroll-bar-style", "scrollBarStyle"}, CORVEL_MEMBER(scroll_bar_style, read_scroll_bar_style)},
+      {"limitNavigationsToAppBoundDomains",
+       {"limit-navigations-to-app-bound-domains", "limitNavigationsToAppBoundDomains"},
+       CORVEL_MEMBER(limit_navigations_to_app_bound_domains, read_bool)},
+      {"activityName", {"activity-name", "activityName"}, CORVEL_MEMBER(activity_name, read_optional<read_string>)},
+      {"createdByActivityName", {"created-by-activity-name", "createdByActivityName"},
+       CORVEL_MEMBER(created_by_activity_name, read_optional<read_string>)},
+      {"requestedBySceneIdentifier", {"requested-by-scene-identifier", "requestedBySceneIdentifier"},
+       CORVEL_MEMBER(requested_by_scene_identifier, read_optional<read_string>)},
+      {"generalAutofillEnabled", {"general-autofill-enabled", "generalAutofillEnabled"},
+       CORVEL_MEMBER(general_autofill_enabled, read_bool)},
+  };
+  return fields;
+}
+
+#undef CORVEL_MEMBER
+
+// Every accepted key form, in listing order.
+const std::vector<std::string_view>& window_key_forms() {
+  static const std::vector<std::string_view> forms = [] {
+    std::vector<std::string_view> all;
+    for (const auto& field : window_fields()) all.insert(all.end(), field.forms.begin(), field.forms.end());
+    return all;
+  }();
+  return forms;
+}
+
+// Key form -> index into window_fields().
+const std::unordered_map<std::string_view, size_t>& window_field_index() {
+  static const std::unordered_map<std::string_view, size_t> index = [] {
+    std::unordered_map<std::string_view, size_t> map;
+    const auto& fields = window_fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      for (auto form : fields[i].forms) map.emplace(form, i);
+    }
+    return map;
+  }();
+  return index;
+}
+
+Read<WindowConfig> read_window_config(const json& v) {
+  if (!v.is_object()) return fail(invalid_type(v, "struct WindowConfig"));
+  const auto& fields = window_fields();
+  const auto& index = window_field_index();
+  std::vector<bool> seen(fields.size(), false);
+  WindowConfig config;
+  for (const auto& [key, value] : v.items()) {
+    auto found = index.find(key);
+    if (found == index.end()) return fail(unknown_field(key, window_key_forms()));
+    const Field& field = fields[found->second];
+    if (seen[found->second]) return fail("duplicate field `" + std::string(field.key) + "`");
+    seen[found->second] = true;
+    if (auto read = field.read(value, config); !read) return fail(std::move(read).error());
+  }
+  return config;
+}
+
+}  // namespace
+
+std::string default_title() { return "Corvel App"; }
+std::string default_window_label() { return "main"; }
+
+WebviewUrl webview_url_from_string(const std::string& text) {
+  auto scheme = absolute_url_scheme(text);
+  if (!scheme) return WebviewUrl{WebviewUrl::Kind::AppPath, text};
+  const bool web = *scheme == "http" || *scheme == "https";
+  return WebviewUrl{web ? WebviewUrl::Kind::External : WebviewUrl::Kind::CustomProtocol, text};
+}
+
+nlohmann::json theme_to_json(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+
+EngineResult<WindowConfig> window_config_from_json(const json& v) { return to_engine(read_window_config(v)); }
+EngineResult<WebviewUrl> webview_url_from_json(const json& v) { return to_engine(read_webview_url(v)); }
+EngineResult<Theme> theme_from_json(const json& v) { return to_engine(read_theme(v)); }
+EngineResult<TitleBarStyle> title_bar_style_from_json(const json& v) { return to_engine(read_title_bar_style(v)); }
+EngineResult<ScrollBarStyle> scroll_bar_style_from_json(const json& v) {
+  return to_engine(read_scroll_bar_style(v));
+}
+EngineResult<BackgroundThrottlingPolicy> background_throttling_policy_from_json(const json& v) {
+  return to_engine(read_throttling(v));
+}
+EngineResult<PreventOverflowConfig> prevent_overflow_config_from_json(const json& v) {
+  return to_engine(read_prevent_overflow(v));
+}
+EngineResult<LogicalPosition> logical_position_from_json(const json& v) {
+  return to_engine(read_logical_position(v));
+}
+EngineResult<Color> color_from_json(const json& v) { return to_engine(read_color(v)); }
+EngineResult<WindowEffect> window_effect_from_json(const json& v) { return to_engine(read_effect(v)); }
+EngineResult<WindowEffectState> window_effect_state_from_json(const json& v) {
+  return to_engine(read_effect_state(v));
+}
+EngineResult<WindowEffectsConfig> window_effects_config_from_json(const json& v) {
+  return to_engine(read_window_effects(v));
+}
+EngineResult<std::array<uint8_t, 16>> data_store_identifier_from_json(const json& v) {
+  return to_engine(read_data_store_identifier(v));
+}
+
+}  // namespace corvel

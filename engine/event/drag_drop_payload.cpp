@@ -1,0 +1,22 @@
+#include "engine/event/drag_drop_payload.h"
+
+namespace corvel {
+
+std::string drag_event_name(DragDropEvent::Kind kind) {
+  switch (kind) {
+    case DragDropEvent::Kind::Enter: return "corvel://drag-enter";
+    case DragDropEvent::Kind::Over: return "corvel://drag-over";
+    case DragDropEvent::Kind::Drop: return "corvel://drag-drop";
+    case DragDropEvent::Kind::Leave: return "corvel://drag-leave";
+  }
+  return "corvel://drag-leave";
+}
+
+nlohmann::json drag_drop_payload(const DragDropEvent& event) {
+  if (event.kind == DragDropEvent::Kind::Leave) return nullptr;
+  nlohmann::json payload = {{"position", {{"x", event.x}, {"y", event.y}}}};
+  if (!event.paths.empty()) payload["paths"] = event.paths;
+  return payload;
+}
+
+}  // namespace corvel

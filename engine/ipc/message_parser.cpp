@@ -1,0 +1,180 @@
+#include "engine/ipc/message_parser.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "engine/ipc/header_syntax.h"
+
+namespace corvel {
+
+namespace {
+
+using nlohmann::json;
+using Fault = std::optional<std::string>;
+
+constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error", "payload", "options",
+                                                     "__CORVEL_INVOKE_KEY__"};
+constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
+
+template <size_t N>
+bool is_one_of(const std::string& name, const std::array<std::string_view, N>& names) {
+  for (std::string_view known : names) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// Watches the reader's events for a known member given twice, at the top level or in `options`.
+class DuplicateScan {
+ public:
+  bool on_event(int depth, json::parse_event_t event, const json& parsed) {
+    using E = json::parse_event_t;
+    if (event == E::key && depth == 1) {
+      top_key_ = parsed.get<std::string>();
+      note(top_key_, is_one_of(top_key_, kFields), top_seen_);
+    } else if (event == E::key && depth == 2 && in_options_) {
+      const auto name = parsed.get<std::string>();
+      note(name, is_one_of(name, kOptionFields), options_seen_);
+    } else if (event == E::object_start && depth == 1) {
+      in_options_ = top_key_ == "options";
+    } else if (event == E::object_end && depth == 1) {
+      in_options_ = false;
+    }
+    return true;
+  }
+  const Fault& duplicate() const { return duplicate_; }
+
+ private:
+  void note(const std::string& name, bool known, std::set<std::string>& seen) {
+    if (known && !seen.insert(name).second && !duplicate_) duplicate_ = name;
+  }
+  std::string top_key_;
+  bool in_options_ = false;
+  std::set<std::string> top_seen_;
+  std::set<std::string> options_seen_;
+  Fault duplicate_;
+};
+
+// How a value of the wrong kind is named in a fault.
+std::string describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::string: return "string " + value.dump();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case json::value_t::null: return "null";
+    case json::value_t::array: return "sequence";
+    default: return "map";
+  }
+}
+
+std::string invalid_type(const json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+Result<std::string, std::string> read_string(json& value) {
+  if (!value.is_string()) return fail(invalid_type(value, "a string"));
+  return std::move(value.get_ref<std::string&>());
+}
+
+Result<CallbackFn, std::string> read_callback(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number <= std::numeric_limits<CallbackFn>::max()) return static_cast<CallbackFn>(number);
+    return fail("invalid value: integer `" + value.dump() + "`, expected u32");
+  }
+  if (value.is_number_integer()) return fail("invalid value: integer `" + value.dump() + "`, expected u32");
+  return fail(invalid_type(value, "u32"));
+}
+
+Fault read_headers(const json& value, Headers& headers) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_object()) return invalid_type(value, "a map of header names to values");
+  for (const auto& [name, item] : value.items()) {
+    if (!item.is_string()) return invalid_type(item, "a string");
+    const auto& text = item.get_ref<const std::string&>();
+    if (!http_syntax::is_token(name) || !http_syntax::is_field_value(text)) {
+      return "invalid header `" + name + "` `" + text + "`";
+    }
+    headers.append(name, text);
+  }
+  return std::nullopt;
+}
+
+Fault read_options(const json& value, IpcMessage& out) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_object()) return invalid_type(value, "struct RequestOptions");
+  if (auto headers = value.find("headers"); headers != value.end()) {
+    if (auto fault = read_headers(*headers, out.request.headers)) return fault;
+  }
+  if (auto blocked = value.find("customProtocolIpcBlocked"); blocked != value.end()) {
+    if (!blocked->is_boolean()) return invalid_type(*blocked, "a boolean");
+    out.custom_protocol_ipc_blocked = blocked->get<bool>();
+  }
+  return std::nullopt;
+}
+
+Fault first_missing(const json& root) {
+  for (std::string_view field : kFields) {
+    if (field != "options" && !root.contains(field)) return "missing field `" + std::string(field) + "`";
+  }
+  return std::nullopt;
+}
+
+// Reads the members that are present, in their declared order; then names the first one missing.
+Fault read_members(json& root, IpcMessage& out) {
+  InvokeRequest& request = out.request;
+  auto member = [&root](std::string_view name) -> json* {
+    auto it = root.find(name);
+    return it == root.end() ? nullptr : &*it;
+  };
+  if (json* cmd = member("cmd")) {
+    auto text = read_string(*cmd);
+    if (!text) return std::move(text).error();
+    request.cmd = std::move(*text);
+  }
+  for (auto [name, target] : {std::pair{"callback", &request.callback}, std::pair{"error", &request.error}}) {
+    if (json* value = member(name)) {
+      auto id = read_callback(*value);
+      if (!id) return std::move(id).error();
+      *target = *id;
+    }
+  }
+  if (json* options = member("options")) {
+    if (auto fault = read_options(*options, out)) return fault;
+  }
+  if (json* key = member("__CORVEL_INVOKE_KEY__")) {
+    auto text = read_string(*key);
+    if (!text) return std::move(text).error();
+    request.invoke_key = std::move(*text);
+  }
+  if (auto fault = first_missing(root)) return fault;
+  request.body = InvokeBody(std::move(*member("payload")));
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url) {
+  DuplicateScan scan;
+  json root;
+  try {
+    root = json::parse(text, [&scan](int depth, json::parse_event_t event, json& parsed) {
+      return scan.on_event(depth, event, parsed);
+    });
+  } catch (const json::exception& e) {
+    return fail(std::string(e.what()));
+  }
+  if (!root.is_object()) return fail(invalid_type(root, "struct Message"));
+  if (scan.duplicate()) return fail("duplicate field `" + *scan.duplicate() + "`");
+
+  IpcMessage out;
+  if (auto fault = read_members(root, out)) return fail(std::move(*fault));
+  out.request.url = std::move(page_url);
+  return out;
+}
+
+}  // namespace corvel

@@ -1,0 +1,22 @@
+#pragma once
+// Turns one text posted to the "ipc" script-message handler into an invoke request.
+#include <string>
+#include <string_view>
+
+#include "engine/ipc/invoke.h"
+#include "runtime/result.h"
+
+namespace corvel {
+
+struct IpcMessage {
+  InvokeRequest request;
+  // The page's custom-scheme transport failed: answers must not go through a channel.
+  bool custom_protocol_ipc_blocked = false;
+};
+
+// Members `cmd`, `callback`, `error`, `payload`, `__CORVEL_INVOKE_KEY__` and the optional
+// `options` {`headers`, `customProtocolIpcBlocked`}. Repeated members are found on the raw text,
+// before a JSON reader would keep only one of them. `page_url` becomes the request's URL.
+Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url);
+
+}  // namespace corvel

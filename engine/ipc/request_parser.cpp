@@ -1,0 +1,161 @@
+#include "engine/ipc/request_parser.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <optional>
+
+#include "engine/ipc/header_syntax.h"
+
+namespace corvel {
+
+namespace {
+
+constexpr std::string_view kOctetStream = "application/octet-stream";
+constexpr std::string_view kJson = "application/json";
+
+using Text = Result<std::string, std::string>;
+
+struct HeaderTexts {
+  const char* name;
+  const char* missing;
+  const char* not_text;
+};
+
+// A header that must be present and readable as text.
+Text text_header(const Headers& headers, const HeaderTexts& texts) {
+  auto value = headers.get(texts.name);
+  if (!value) return fail(std::string(texts.missing));
+  if (!http_syntax::is_visible_ascii(*value)) return fail(std::string(texts.not_text));
+  return std::move(*value);
+}
+
+Result<CallbackFn, std::string> callback_header(const Headers& headers, const HeaderTexts& texts,
+                                                const char* not_numeric) {
+  auto text = text_header(headers, texts);
+  if (!text) return fail(std::move(text).error());
+  guint64 number = 0;
+  if (!g_ascii_string_to_unsigned(text->c_str(), 10, 0, G_MAXUINT32, &number, nullptr)) {
+    return fail(std::string(not_numeric));
+  }
+  return static_cast<CallbackFn>(number);
+}
+
+bool is_absolute_url(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  g_uri_unref(uri);
+  return true;
+}
+
+// Absent or unreadable: raw bytes. Present but malformed: an error.
+Text content_type(const Headers& headers) {
+  auto value = headers.get("Content-Type");
+  if (!value || !http_syntax::is_visible_ascii(*value)) return std::string(kOctetStream);
+  if (!http_syntax::is_media_type(*value)) return fail(std::string("unknown content type"));
+  return std::move(*value);
+}
+
+Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vector<uint8_t> bytes) {
+  const std::string_view essence = http_syntax::trim_ows(media_type);
+  if (http_syntax::equals_ignoring_ascii_case(essence, kOctetStream)) return InvokeBody(std::move(bytes));
+  if (!http_syntax::equals_ignoring_ascii_case(essence, kJson)) {
+    return fail("content type " + media_type + " is not implemented");
+  }
+  if (bytes.empty()) return InvokeBody(nlohmann::json::object());
+  try {
+    return InvokeBody(nlohmann::json::parse(bytes.begin(), bytes.end()));
+  } catch (const nlohmann::json::exception& e) {
+    return fail(std::string(e.what()));
+  }
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
+      out += static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  // GLib treats NUL as invalid inside a length-bounded text; it is valid UTF-8, so keep it.
+  std::string out;
+  out.reserve(bytes.size());
+  while (true) {
+    const size_t nul = bytes.find('\0');
+    const std::string_view part = bytes.substr(0, nul);
+    std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(part.data(), static_cast<gssize>(part.size())),
+                                                    g_free);
+    out += valid.get();
+    if (nul == std::string_view::npos) return out;
+    out += '\0';
+    bytes.remove_prefix(nul + 1);
+  }
+}
+
+std::optional<std::string> command_from_uri(std::string_view uri) {
+  const std::string text(uri);
+  if (text.find('\0') != std::string::npos) return std::nullopt;
+  gchar* path = nullptr;
+  const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
+  if (!g_uri_split(text.c_str(), flags, nullptr, nullptr, nullptr, nullptr, &path, nullptr, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  std::string_view encoded(path);
+  if (encoded.starts_with('/')) encoded.remove_prefix(1);
+  std::string command = utf8_lossy(percent_decode(encoded));
+  g_free(path);
+  return command;
+}
+
+Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
+  InvokeRequest out;
+  auto cmd = command_from_uri(request.uri);
+  if (!cmd) return fail("invalid request URI `" + request.uri + "`");
+  out.cmd = std::move(*cmd);
+
+  const Headers& headers = request.headers;
+  auto media_type = content_type(headers);
+  if (!media_type) return fail(std::move(media_type).error());
+
+  auto key = text_header(headers, {"Corvel-Invoke-Key", "missing Corvel-Invoke-Key header",
+                                   "Corvel invoke key header value must be a string"});
+  if (!key) return fail(std::move(key).error());
+  out.invoke_key = std::move(*key);
+
+  auto origin = text_header(headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
+  if (!origin) return fail(std::move(origin).error());
+  if (!is_absolute_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
+  out.url = std::move(*origin);
+
+  auto callback = callback_header(headers,
+                                  {"Corvel-Callback", "missing Corvel-Callback header",
+                                   "Corvel callback header value must be a string"},
+                                  "Corvel callback header value must be a numeric string");
+  if (!callback) return fail(std::move(callback).error());
+  out.callback = *callback;
+
+  auto error = callback_header(
+      headers, {"Corvel-Error", "missing Corvel-Error header", "Corvel error header value must be a string"},
+      "Corvel error header value must be a numeric string");
+  if (!error) return fail(std::move(error).error());
+  out.error = *error;
+
+  auto body = body_of(*media_type, std::move(request.body));
+  if (!body) return fail(std::move(body).error());
+  out.body = std::move(*body);
+  out.headers = std::move(request.headers);
+  return out;
+}
+
+}  // namespace corvel

@@ -1,0 +1,54 @@
+#pragma once
+// The registry of webviews by label, and what every webview is prepared with.
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/webview/webview.h"
+#include "runtime/http.h"
+#include "runtime/pending.h"
+
+namespace corvel {
+
+struct Invoke;
+struct PageLoadPayload;
+class InvokeResponseBody;
+class WebviewBuilder;
+
+using WebviewEventHook = std::function<void(const Webview&, const WebviewEvent&)>;
+
+class WebviewManager {
+ public:
+  using InvokeHandler = std::function<bool(Invoke)>;
+  using PageLoadHandler = std::function<void(const Webview&, const PageLoadPayload&)>;
+  using PermissionHandler = std::function<PermissionAnswer(const Webview&, PermissionKind)>;
+  using ChannelInterceptor =
+      std::function<bool(const Webview&, CallbackFn callback, uint32_t index, const InvokeResponseBody&)>;
+
+  std::optional<Webview> get(const std::string& label) const;
+  std::map<std::string, Webview> all() const;
+  bool contains(const std::string& label) const;
+  void insert(const Webview& webview);
+  std::optional<Webview> remove(const std::string& label);
+  // Runs `fn` with the registry locked (event emission walks every webview this way).
+  void with_webviews(const std::function<void(const std::map<std::string, Webview>&)>& fn) const;
+
+  // Set once by the application builder, read afterwards.
+  InvokeHandler invoke_handler;
+  PageLoadHandler on_page_load;
+  PermissionHandler on_permission;
+  ChannelInterceptor channel_interceptor;
+  std::map<std::string, SchemeHandler> uri_scheme_protocols;
+  std::vector<WebviewEventHook> event_listeners;
+  std::string invoke_key;
+  std::string invoke_initialization_script;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Webview> webviews_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,157 @@
+#pragma once
+// Everything a page can call lives in a plugin. The engine's own command sets are hook-table
+// plugins built with `PluginBuilder`; the store keeps them in registration order.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app_handle.h"
+#include "engine/error.h"
+#include "runtime/http.h"
+#include "runtime/pending.h"
+
+namespace corvel {
+
+class Window;
+class Webview;
+struct Invoke;
+struct RunEvent;
+
+struct PageLoadPayload {
+  std::string url;
+  PageLoadEvent event;
+};
+
+// A plugin's own failure, shown by its text.
+using PluginResult = Result<void, std::string>;
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual const std::string& name() const = 0;
+  virtual PluginResult initialize(const AppHandle& app, const nlohmann::json& config) = 0;
+  virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
+  virtual std::optional<InitializationScript> initialization_script_2() const {
+    auto script = initialization_script();
+    if (!script) return std::nullopt;
+    return InitializationScript{std::move(*script), true};
+  }
+  virtual void window_created(const Window& window) {}
+  virtual void webview_created(const Webview& webview) {}
+  virtual bool on_navigation(const Webview& webview, const std::string& url) { return true; }
+  virtual void on_page_load(const Webview& webview, const PageLoadPayload& payload) {}
+  virtual void on_event(const AppHandle& app, const RunEvent& event) {}
+  // Answers whether the plugin recognised the command.
+  virtual bool extend_api(Invoke invoke);
+};
+
+// What a setup hook is given besides the handle.
+struct PluginApi {
+  AppHandle app;
+  std::string name;
+  std::shared_ptr<const nlohmann::json> raw_config;
+};
+
+class CorvelPlugin final : public Plugin {
+ public:
+  using InvokeHandler = std::function<bool(Invoke)>;
+  using SetupHook = std::function<PluginResult(const AppHandle&, const PluginApi&)>;
+  using NavigationHook = std::function<bool(const Webview&, const std::string&)>;
+  using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>;
+  using WindowReadyHook = std::function<void(const Window&)>;
+  using WebviewReadyHook = std::function<void(const Webview&)>;
+  using EventHook = std::function<void(const AppHandle&, const RunEvent&)>;
+  using DropHook = std::function<void(const AppHandle&)>;
+
+  ~CorvelPlugin() override;
+
+  const std::string& name() const override { return name_; }
+  PluginResult initialize(const AppHandle& app, const nlohmann::json& config) override;
+  std::optional<InitializationScript> initialization_script_2() const override { return js_init_script_; }
+  void window_created(const Window& window) override;
+  void webview_created(const Webview& webview) override;
+  bool on_navigation(const Webview& webview, const std::string& url) override;
+  void on_page_load(const Webview& webview, const PageLoadPayload& payload) override;
+  void on_event(const AppHandle& app, const RunEvent& event) override;
+  bool extend_api(Invoke invoke) override;
+
+  const std::map<std::string, SchemeHandler>& uri_scheme_handlers() const { return uri_scheme_handlers_; }
+
+ private:
+  friend class PluginBuilder;
+  std::string name_;
+  std::optional<AppHandle> app_;
+  InvokeHandler invoke_handler_;
+  SetupHook setup_;
+  std::optional<InitializationScript> js_init_script_;
+  NavigationHook on_navigation_;
+  PageLoadHook on_page_load_;
+  WindowReadyHook on_window_ready_;
+  WebviewReadyHook on_webview_ready_;
+  EventHook on_event_;
+  DropHook on_drop_;
+  std::map<std::string, SchemeHandler> uri_scheme_handlers_;
+};
+
+class PluginBuilder {
+ public:
+  explicit PluginBuilder(std::string name);
+  PluginBuilder& invoke_handler(CorvelPlugin::InvokeHandler handler);
+  PluginBuilder& setup(CorvelPlugin::SetupHook hook);
+  PluginBuilder& js_init_script(std::string script, bool for_main_frame_only = true);
+  PluginBuilder& on_navigation(CorvelPlugin::NavigationHook hook);
+  PluginBuilder& on_page_load(CorvelPlugin::PageLoadHook hook);
+  PluginBuilder& on_window_ready(CorvelPlugin::WindowReadyHook hook);
+  PluginBuilder& on_webview_ready(CorvelPlugin::WebviewReadyHook hook);
+  PluginBuilder& on_event(CorvelPlugin::EventHook hook);
+  PluginBuilder& on_drop(CorvelPlugin::DropHook hook);
+  PluginBuilder& register_uri_scheme_protocol(std::string scheme, SchemeHandler handler);
+
+  // Fails with `ReservedName` for "core" and "corvel".
+  Result<std::unique_ptr<CorvelPlugin>, std::string> try_build();
+  // `try_build` whose failure is fatal ("valid plugin").
+  std::unique_ptr<CorvelPlugin> build();
+
+ private:
+  std::unique_ptr<CorvelPlugin> plugin_;
+};
+
+// Plugins in registration order.
+class PluginStore {
+ public:
+  // Drops every plugin of the same name, then appends; answers whether one was replaced.
+  bool register_plugin(std::unique_ptr<Plugin> plugin);
+  std::vector<std::string> names() const;
+
+  // Every operation below runs under the store's lock.
+  EngineResult<void> initialize(Plugin& plugin, const AppHandle& app,
+                                const std::map<std::string, nlohmann::json>& config) const;
+  EngineResult<void> initialize_all(const AppHandle& app, const std::map<std::string, nlohmann::json>& config);
+  // Gives the call to the first plugin of the name; "plugin {} not found" otherwise (handled).
+  bool extend_api(const std::string& plugin_name, Invoke invoke);
+  std::vector<InitializationScript> initialization_scripts() const;
+  void window_created(const Window& window);
+  void webview_created(const Webview& webview);
+  bool on_navigation(const Webview& webview, const std::string& url);
+  void on_page_load(const Webview& webview, const PageLoadPayload& payload);
+  void on_event(const AppHandle& app, const RunEvent& event);
+
+  // Initialises and registers under one hold of the lock (AppHandle::plugin).
+  EngineResult<void> initialize_and_register(std::unique_ptr<Plugin> plugin, const AppHandle& app,
+                                             const std::map<std::string, nlohmann::json>& config);
+
+ private:
+  EngineResult<void> initialize_locked(Plugin& plugin, const AppHandle& app,
+                                       const std::map<std::string, nlohmann::json>& config) const;
+  std::vector<std::unique_ptr<Plugin>> take_named_locked(const std::string& name);
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,58 @@
+#pragma once
+// Per-object state attached to the native window and web view, living exactly as long as the
+// GTK object: signal handlers reach it through the object they are called for.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/pending.h"
+#include "runtime/types.h"
+#include "runtime/windows_store.h"
+
+namespace corvel {
+
+class RuntimeContext;
+
+struct WindowNative {
+  std::shared_ptr<RuntimeContext> context;
+  std::optional<Rgba> background;
+  bool transparent = false;
+  // Last configured origin and size (logical), so that only changes are reported.
+  std::optional<std::pair<int, int>> origin;
+  std::optional<std::pair<int, int>> size;
+  bool destroyed = false;
+
+  static WindowNative* of(GtkWindow* window);
+  static WindowNative& attach(GtkWindow* window, std::unique_ptr<WindowNative> native);
+};
+
+struct DragState {
+  bool entered = false;
+  bool dropping = false;
+  std::vector<std::string> paths;
+};
+
+struct WebviewNative {
+  std::shared_ptr<RuntimeContext> context;
+  WebviewId id = 0;
+  std::shared_ptr<WindowIdCell> window_cell;
+  DetachedWebview detached;
+  // The page handlers of the pending webview.
+  PendingWebview handlers;
+  // Scripts evaluated before the first load commit; gone after it.
+  std::optional<std::vector<std::string>> pending_scripts = std::vector<std::string>{};
+  // DOM `buttons` bits of the back (8) and forward (16) mouse buttons held down.
+  int held_buttons = 0;
+  DragState drag;
+  bool destroyed = false;
+
+  static WebviewNative* of(WebKitWebView* view);
+  static WebviewNative& attach(WebKitWebView* view, std::unique_ptr<WebviewNative> native);
+};
+
+}  // namespace corvel

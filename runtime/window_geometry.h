@@ -1,0 +1,24 @@
+#pragma once
+// Sizes and positions of a GTK window in physical pixels (GTK's logical pixels times the
+// window's integer scale factor).
+#include <gtk/gtk.h>
+
+#include "runtime/error.h"
+#include "runtime/types.h"
+#include "runtime/windows_store.h"
+
+namespace corvel {
+
+double scale_factor(GtkWindow* window);
+LogicalSize inner_logical_size(GtkWindow* window);
+PhysicalSize inner_size(GtkWindow* window);
+PhysicalSize outer_size(GtkWindow* window);
+// The client area's position on the screen; needs a realised window.
+RuntimeResult<PhysicalPosition> inner_position(GtkWindow* window);
+// The frame's position on the screen.
+RuntimeResult<PhysicalPosition> outer_position(GtkWindow* window);
+
+// Rounds to the nearest pixel, kept within the unsigned 32-bit range.
+uint32_t to_physical_length(double logical, double scale);
+
+}  // namespace corvel

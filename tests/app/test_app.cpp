@@ -1,0 +1,104 @@
+// An engine application whose access list admits every command of its plugins, for local pages
+// and for loopback pages, so tests drive the bridge end to end from real page scripts.
+// The window list and the scenario come from the environment:
+//   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
+//   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
+//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | ""
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/config/embedded_assets.h"
+#include "engine/ipc/core_manifests.h"
+#include "engine/start.h"
+#include "tests/app/test_plugin.h"
+
+namespace corvel_test {
+const corvel::EmbeddedAssets& embedded_assets();
+}
+
+namespace {
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+std::vector<corvel::WindowConfig> windows() {
+  std::string json = env_or("CORVEL_TEST_WINDOWS", "");
+  if (json.empty()) {
+    corvel::WindowConfig main;
+    main.title = "Corvel Test";
+    main.url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
+    if (const char* dir = std::getenv("CORVEL_TEST_DATA_DIR")) main.data_directory = dir;
+    return {main};
+  }
+  std::vector<corvel::WindowConfig> out;
+  for (auto& item : nlohmann::json::parse(json)) {
+    auto config = corvel::window_config_from_json(item);
+    if (!config) throw std::runtime_error(config.error().to_string());
+    out.push_back(*config);
+  }
+  return out;
+}
+
+corvel::Context make_context() {
+  corvel::Context context;
+  context.config.product_name = "Corvel Test";
+  context.config.version = "1.2.3";
+  context.config.identifier = "org.corvel.test";
+  context.config.app.windows = windows();
+  if (env_or("CORVEL_TEST_SCENARIO", "") == "plugin-config-1") context.config.plugins["path"] = 1;
+  context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &corvel_test::embedded_assets());
+  context.package_info = {"Corvel Test", *corvel::SemVer::parse("1.2.3"), "tests", "Corvel test app", "test_app"};
+  context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), test_access_tables());
+  return context;
+}
+
+void print_event(const corvel::RunEvent& event) {
+  const char* name = nullptr;
+  if (auto* requested = event.get<corvel::run_event::ExitRequested>()) {
+    std::printf("event: ExitRequested %s\n", requested->code ? std::to_string(*requested->code).c_str() : "none");
+  } else if (event.get<corvel::run_event::Exit>()) {
+    name = "Exit";
+  } else if (event.get<corvel::run_event::Ready>()) {
+    name = "Ready";
+  }
+  if (name) std::printf("event: %s\n", name);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  std::string scenario = env_or("CORVEL_TEST_SCENARIO", "");
+  corvel::Builder builder;
+  builder.plugin(test_plugin());
+  builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
+    if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
+    corvel::AppHandle handle = app.handle();
+    if (scenario == "exit-3" || scenario == "prevent-then-exit") {
+      std::thread([handle, scenario] {
+        handle.manager()->resources().add(std::make_shared<corvel::Resource>());
+        if (scenario == "prevent-then-exit") handle.exit(4);
+        handle.exit(3);
+      }).detach();
+    }
+    return {};
+  });
+  bool prevented = false;
+  corvel::start(std::move(builder), make_context,
+                [scenario, prevented](const corvel::AppHandle& app, const corvel::RunEvent& event) mutable {
+                  print_event(event);
+                  auto* requested = event.get<corvel::run_event::ExitRequested>();
+                  if (requested && scenario == "prevent-then-exit" && !prevented) {
+                    prevented = true;
+                    requested->prevent_exit();
+                  }
+                  if (event.get<corvel::run_event::Exit>()) {
+                    std::printf("resources: %zu\n", app.manager()->resources().size());
+                    std::fflush(stdout);
+                  }
+                });
+}

@@ -1,0 +1,108 @@
+#include "tests/support/app_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace corvel_test {
+
+AppProcess::AppProcess(const std::string& binary, const std::map<std::string, std::string>& env,
+                       std::vector<std::string> args) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+
+  std::map<std::string, std::string> merged;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (auto& [k, v] : env) merged[k] = v;
+  std::vector<std::string> env_text;
+  for (auto& [k, v] : merged) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_text) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  args.insert(args.begin(), binary);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    throw std::runtime_error("cannot start " + binary);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+}
+
+AppProcess::~AppProcess() {
+  terminate();
+  wait();
+}
+
+void AppProcess::drain() {
+  char buffer[4096];
+  for (auto [fd, text] : {std::pair{&out_fd_, &out_}, std::pair{&err_fd_, &err_}}) {
+    if (*fd < 0) continue;
+    for (;;) {
+      pollfd p{*fd, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) break;
+      ssize_t n = read(*fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(*fd);
+        *fd = -1;
+        break;
+      }
+      text->append(buffer, static_cast<size_t>(n));
+    }
+  }
+}
+
+int AppProcess::wait() {
+  if (finished_) return status_;
+  // Keep reading while waiting, so a chatty child never blocks on a full pipe.
+  for (;;) {
+    pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    poll(fds, 2, 100);
+    drain();
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+  }
+  while (out_fd_ >= 0 || err_fd_ >= 0) drain();
+  finished_ = true;
+  return status_;
+}
+
+void AppProcess::terminate() {
+  if (!finished_ && pid_ > 0) kill(pid_, SIGTERM);
+}
+
+std::string AppProcess::out() {
+  if (!finished_) drain();
+  return out_;
+}
+
+std::string AppProcess::err() {
+  if (!finished_) drain();
+  return err_;
+}
+
+}  // namespace corvel_test

@@ -1,0 +1,36 @@
+#pragma once
+// Runs an application binary as a child process with extra environment, capturing its output.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvel_test {
+
+class AppProcess {
+ public:
+  AppProcess(const std::string& binary, const std::map<std::string, std::string>& env,
+             std::vector<std::string> args = {});
+  ~AppProcess();
+  AppProcess(const AppProcess&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits for the process to end; its exit status (or 128 + signal).
+  int wait();
+  // Asks it to stop (SIGTERM) if it still runs.
+  void terminate();
+  // Everything written so far; complete once `wait` has returned.
+  std::string out();
+  std::string err();
+
+ private:
+  void drain();
+  int pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  bool finished_ = false;
+  int status_ = -1;
+  std::string out_;
+  std::string err_;
+};
+
+}  // namespace corvel_test

@@ -1,0 +1,94 @@
+#include "tests/support/loopback_server.h"
+
+#include <libsoup/soup.h>
+
+#include <stdexcept>
+
+namespace corvel_test {
+
+LoopbackServer::LoopbackServer() {
+  context_ = g_main_context_new();
+  loop_ = g_main_loop_new(context_, FALSE);
+  g_main_context_push_thread_default(context_);
+  server_ = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(server_, nullptr, reinterpret_cast<SoupServerCallback>(&LoopbackServer::handle), this,
+                          nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    throw std::runtime_error(error->message);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
+  origin_ = text;
+  if (!origin_.empty() && origin_.back() == '/') origin_.pop_back();
+  g_free(text);
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  g_main_context_pop_thread_default(context_);
+  thread_ = std::thread([this] {
+    g_main_context_push_thread_default(context_);
+    g_main_loop_run(loop_);
+    g_main_context_pop_thread_default(context_);
+  });
+}
+
+LoopbackServer::~LoopbackServer() {
+  g_main_loop_quit(loop_);
+  g_main_context_wakeup(context_);
+  thread_.join();
+  g_object_unref(server_);
+  g_main_loop_unref(loop_);
+  g_main_context_unref(context_);
+}
+
+void LoopbackServer::page(const std::string& path, std::string body, std::string content_type) {
+  std::lock_guard lock(mutex_);
+  pages_[path] = {std::move(body), std::move(content_type)};
+}
+
+void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
+  auto* self = static_cast<LoopbackServer*>(data);
+  auto* message = static_cast<SoupServerMessage*>(raw_message);
+  SoupMessageHeaders* response_headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_replace(response_headers, "Access-Control-Allow-Origin", "*");
+  if (std::string(path) == "/report") {
+    SoupMessageBody* body = soup_server_message_get_request_body(message);
+    GBytes* bytes = soup_message_body_flatten(body);
+    gsize size = 0;
+    auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data_ptr ? data_ptr : "", size);
+    g_bytes_unref(bytes);
+    {
+      std::lock_guard lock(self->mutex_);
+      self->reports_.push_back(nlohmann::json::parse(text, nullptr, false));
+    }
+    self->cv_.notify_all();
+    soup_server_message_set_status(message, 204, nullptr);
+    return;
+  }
+  std::lock_guard lock(self->mutex_);
+  auto it = self->pages_.find(path);
+  if (it == self->pages_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_server_message_set_response(message, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
+                                   it->second.body.data(), it->second.body.size());
+}
+
+nlohmann::json LoopbackServer::next_report() {
+  std::unique_lock lock(mutex_);
+  cv_.wait(lock, [&] { return !reports_.empty(); });
+  nlohmann::json report = std::move(reports_.front());
+  reports_.pop_front();
+  return report;
+}
+
+nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
+  for (;;) {
+    nlohmann::json report = next_report();
+    if (report.is_object() && report.value("kind", "") == kind) return report;
+  }
+}
+
+}  // namespace corvel_test

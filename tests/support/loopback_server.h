@@ -1,0 +1,55 @@
+#pragma once
+// An HTTP server on 127.0.0.1 for GUI tests, on its own thread and main context. It serves the
+// pages a test registers and collects what pages POST to /report.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+struct _SoupServer;
+struct _GMainContext;
+struct _GMainLoop;
+
+namespace corvel_test {
+
+class LoopbackServer {
+ public:
+  LoopbackServer();
+  ~LoopbackServer();
+
+  // "http://127.0.0.1:<port>"
+  const std::string& origin() const { return origin_; }
+  std::string url(const std::string& path) const { return origin_ + path; }
+
+  // Serves `body` with the content type at `path` (query ignored).
+  void page(const std::string& path, std::string body, std::string content_type = "text/html");
+
+  // The next report a page POSTed to /report (a JSON body); waits as long as the page needs.
+  nlohmann::json next_report();
+  // Waits for a report whose "kind" member equals `kind`, dropping others.
+  nlohmann::json wait_for(const std::string& kind);
+
+ private:
+  struct Page {
+    std::string body;
+    std::string content_type;
+  };
+  static void handle(_SoupServer*, void* message, const char* path, void* query, void* self);
+
+  std::string origin_;
+  _GMainContext* context_ = nullptr;
+  _GMainLoop* loop_ = nullptr;
+  _SoupServer* server_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::map<std::string, Page> pages_;
+  std::deque<nlohmann::json> reports_;
+};
+
+}  // namespace corvel_test
