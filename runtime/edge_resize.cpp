@@ -1,14 +1,10 @@
 #include "runtime/edge_resize.h"
 
+
 namespace corvel {
 namespace {
 
 constexpr double kBorder = 5;
-
-// Flags left 1, right 2, top 4, bottom 8.
-constexpr EdgeHit kEdges[] = {EdgeHit::Client, EdgeHit::West,      EdgeHit::East,      EdgeHit::None,
-                              EdgeHit::North,  EdgeHit::NorthWest, EdgeHit::NorthEast, EdgeHit::None,
-                              EdgeHit::South,  EdgeHit::SouthWest, EdgeHit::SouthEast};
 
 // The top-level, while it may be resized by its edges.
 GtkWindow* edge_resizable_window(GtkWidget* widget) {
@@ -81,15 +77,6 @@ gboolean on_touch(GtkWidget* widget, GdkEvent* event, gpointer) {
 }
 
 }  // namespace
-
-EdgeHit edge_at(double x, double y, double width, double height, double border) {
-  int flags = 0;
-  if (x < border) flags |= 1;
-  if (x >= width - border) flags |= 2;
-  if (y < border) flags |= 4;
-  if (y >= height - border) flags |= 8;
-  return flags < static_cast<int>(std::size(kEdges)) ? kEdges[flags] : EdgeHit::None;
-}
 
 std::optional<GdkWindowEdge> window_edge(EdgeHit hit) {
   switch (hit) {

@@ -5,12 +5,9 @@
 
 #include <optional>
 
+#include "runtime/edge_hit.h"
+
 namespace corvel {
-
-enum class EdgeHit { Client, None, West, East, North, NorthWest, NorthEast, South, SouthWest, SouthEast };
-
-// Which edge a point (relative to the window, logical) touches, with a border of the given width.
-EdgeHit edge_at(double x, double y, double width, double height, double border);
 
 // The toolkit edge of a hit; none for client and none.
 std::optional<GdkWindowEdge> window_edge(EdgeHit hit);

@@ -5,7 +5,6 @@
 
 #include "runtime/cursor_position.h"
 #include "runtime/fatal.h"
-#include "runtime/portal_theme.h"
 #include "runtime/webview_bounds.h"
 #include "runtime/window_geometry.h"
 #include "runtime/window_theme.h"
@@ -194,16 +193,6 @@ void handle_user_message(RuntimeContext& context, Message message) {
         }
       },
       message);
-}
-
-RuntimeContext::RuntimeContext() : main_thread(std::this_thread::get_id()) {}
-
-RuntimeContext::~RuntimeContext() = default;
-
-RuntimeResult<void> RuntimeContext::send_user_message(Message message) {
-  if (!is_main_thread()) return proxy.post(std::move(message));
-  handle_user_message(*this, std::move(message));
-  return {};
 }
 
 }  // namespace corvel

@@ -34,7 +34,8 @@ struct WindowNative {
 struct DragState {
   bool entered = false;
   bool dropping = false;
-  std::vector<std::string> paths;
+  bool leave_pending = false;  // a leave that a drop may still cancel
+  int x = 0, y = 0;            // last pointer position, widget coordinates
 };
 
 struct WebviewNative {

@@ -20,7 +20,7 @@ std::string lower(std::string text) {
 }
 
 // Hosts of special schemes (http) are case-insensitive; others are kept as written.
-std::string host_text(const GUri* uri, bool special) {
+std::string host_text(GUri* uri, bool special) {
   const char* host = g_uri_get_host(uri);
   if (!host) return {};
   std::string text = special ? lower(host) : std::string(host);
@@ -28,7 +28,7 @@ std::string host_text(const GUri* uri, bool special) {
   return text;
 }
 
-std::string port_text(const GUri* uri, int default_port) {
+std::string port_text(GUri* uri, int default_port) {
   int port = g_uri_get_port(uri);
   if (port < 0 || port == default_port) return {};
   return std::to_string(port);

@@ -11,6 +11,10 @@ WebKitWebContext* new_context(const WebContextStore::Key& key) {
   std::string dir = key->string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", dir.c_str(), "base-cache-directory", dir.c_str(), nullptr);
+  // Cookies are kept only in memory unless given a file: a sign-in must survive a restart.
+  std::string cookies = (*key / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   return context;

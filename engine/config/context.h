@@ -23,7 +23,7 @@ struct Context {
   std::optional<std::vector<uint8_t>> app_icon;
   PackageInfo package_info;
   Pattern pattern;
-  RuntimeAuthority runtime_authority;
+  RuntimeAuthority runtime_authority{{}, {}};
   std::optional<std::vector<std::string>> global_script_sources;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 // Script event names and payloads of file drag-and-drop, shared by window and webview events.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "runtime/types.h"
 

@@ -28,8 +28,8 @@ EngineResult<void> emit_window_event(AppManager& manager, const std::string& win
   return emit_filter(manager, EmitFilter::window_scoped(window_label), event, payload);
 }
 
-EngineResult<void> emit_webview_event(AppManager& manager, const std::string& webview_label,
-                                      const std::string& event, const nlohmann::json& payload) {
+EngineResult<void> emit_webview_event(AppManager& manager, const std::string& webview_label, const std::string& event,
+                                      const nlohmann::json& payload) {
   return emit_filter(manager, EmitFilter::webview_scoped(webview_label), event, payload);
 }
 

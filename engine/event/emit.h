@@ -2,9 +2,8 @@
 // Emission entry points of the application: the event name is checked first
 // (`IllegalEventName`), then the payload is written once and delivered to scripts and native
 // handlers.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/error.h"
 #include "engine/event/emit_filter.h"
@@ -26,7 +25,7 @@ EngineResult<void> emit_filter(AppManager& manager, const EmitFilter& filter, co
 EngineResult<void> emit_window_event(AppManager& manager, const std::string& window_label, const std::string& event,
                                      const nlohmann::json& payload);
 // A webview's own event: `Any`, and `Webview` or `WebviewWindow` with its label.
-EngineResult<void> emit_webview_event(AppManager& manager, const std::string& webview_label,
-                                      const std::string& event, const nlohmann::json& payload);
+EngineResult<void> emit_webview_event(AppManager& manager, const std::string& webview_label, const std::string& event,
+                                      const nlohmann::json& payload);
 
 }  // namespace corvel

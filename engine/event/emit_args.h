@@ -1,9 +1,8 @@
 #pragma once
 // One emission in flight: the event name and its payload written as JSON text once, shared by
 // every recipient.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/error.h"
 

@@ -5,9 +5,7 @@
 namespace corvel {
 
 namespace {
-bool is_event_name_char(gunichar c) {
-  return g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
-}
+bool is_event_name_char(gunichar c) { return g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_'; }
 }  // namespace
 
 bool is_event_name_valid(std::string_view name) {

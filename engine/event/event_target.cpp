@@ -56,7 +56,9 @@ nlohmann::json EventTarget::to_json() const {
 }
 
 Result<EventTarget, std::string> EventTarget::from_json(const nlohmann::json& value) {
-  if (!value.is_object()) return fail(std::string("invalid type: expected an event target object, got ") + value.type_name());
+  if (!value.is_object()) {
+    return fail(std::string("invalid type: expected an event target object, got ") + value.type_name());
+  }
   auto kind_member = value.find("kind");
   if (kind_member == value.end()) return fail(std::string("missing field `kind`"));
   if (!kind_member->is_string()) return fail(std::string("invalid type: `kind` must be a string"));

@@ -1,10 +1,9 @@
 #pragma once
 // Where an emission is aimed, or what a subscription accepts. JSON form: {"kind": ..., "label": ...}
 // with "label" only for the labelled kinds.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/result.h"
 
@@ -19,9 +18,7 @@ class EventTarget {
   static EventTarget app() { return EventTarget(Kind::App, {}); }
   static EventTarget window(std::string label) { return EventTarget(Kind::Window, std::move(label)); }
   static EventTarget webview(std::string label) { return EventTarget(Kind::Webview, std::move(label)); }
-  static EventTarget webview_window(std::string label) {
-    return EventTarget(Kind::WebviewWindow, std::move(label));
-  }
+  static EventTarget webview_window(std::string label) { return EventTarget(Kind::WebviewWindow, std::move(label)); }
   // Everything under the label, whatever its kind.
   static EventTarget labeled(std::string label) { return any_label(std::move(label)); }
 

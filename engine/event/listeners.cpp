@@ -173,8 +173,8 @@ EngineResult<void> Listeners::emit_js(const EmitArgs& args, const EmitFilter& fi
   return {};
 }
 
-EngineResult<uint32_t> Listeners::listen_js(const Webview& webview, const std::string& event,
-                                            const EventTarget& target, uint32_t handler) {
+EngineResult<uint32_t> Listeners::listen_js(const Webview& webview, const std::string& event, const EventTarget& target,
+                                            uint32_t handler) {
   return listen_js(webview.label(), event, target, handler,
                    [&webview](std::string script) { return webview.eval(std::move(script)); });
 }

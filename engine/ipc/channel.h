@@ -17,13 +17,14 @@
 #include "engine/error.h"
 #include "engine/ipc/invoke.h"
 #include "engine/plugin.h"
+#include "engine/scripts/scripts.h"
 
 namespace corvel {
 
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 inline constexpr std::string_view kChannelPluginName = "__CORVEL_CHANNEL__";
-inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__CORVEL_CHANNEL__|fetch";
-inline constexpr std::string_view kChannelIdHeader = "Corvel-Channel-Id";
+inline constexpr std::string_view kFetchChannelDataCommand = scripts::kChannelFetchCommand;
+inline constexpr std::string_view kChannelIdHeader = scripts::kChannelIdHeader;
 // JSON texts shorter than this, and byte bodies shorter than the raw limit, are delivered inline.
 inline constexpr size_t kMaxJsonDirectExecuteThreshold = 8192;
 inline constexpr size_t kMaxRawDirectExecuteThreshold = 1024;

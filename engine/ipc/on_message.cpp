@@ -53,13 +53,12 @@ void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) 
     return *local;
   };
 
-  const std::string window = window_label();
   Access access = app->with_authority([&](const RuntimeAuthority& authority) {
     Access out{std::nullopt, authority.has_app_manifest()};
     // Nothing admits a command the allow table lacks: no origin needs building for it.
     if (authority.allowed_commands().contains(request.cmd)) {
       const Origin origin = is_local() ? Origin::local() : Origin::remote(request.url);
-      out.entries = authority.resolve_access(request.cmd, window, label(), origin);
+      out.entries = authority.resolve_access(request.cmd, window_label(), label(), origin);
     }
     return out;
   });

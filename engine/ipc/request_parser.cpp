@@ -2,9 +2,10 @@
 
 #include <glib.h>
 
-#include <memory>
 #include <optional>
 
+#include "engine/config/embedded_assets.h"
+#include "engine/config/get_asset.h"
 #include "engine/ipc/header_syntax.h"
 
 namespace corvel {
@@ -49,7 +50,8 @@ bool is_absolute_url(const std::string& text) {
   return true;
 }
 
-// Absent or unreadable: raw bytes. Present but malformed: an error.
+// Absent or unreadable: raw bytes. Present but malformed: an error. The value is kept as
+// received, parameters included: only the bare media types select a body kind.
 Text content_type(const Headers& headers) {
   auto value = headers.get("Content-Type");
   if (!value || !http_syntax::is_visible_ascii(*value)) return std::string(kOctetStream);
@@ -58,9 +60,9 @@ Text content_type(const Headers& headers) {
 }
 
 Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vector<uint8_t> bytes) {
-  const std::string_view essence = http_syntax::trim_ows(media_type);
-  if (http_syntax::equals_ignoring_ascii_case(essence, kOctetStream)) return InvokeBody(std::move(bytes));
-  if (!http_syntax::equals_ignoring_ascii_case(essence, kJson)) {
+  const std::string_view media = http_syntax::trim_ows(media_type);
+  if (http_syntax::equals_ignoring_ascii_case(media, kOctetStream)) return InvokeBody(std::move(bytes));
+  if (!http_syntax::equals_ignoring_ascii_case(media, kJson)) {
     return fail("content type " + media_type + " is not implemented");
   }
   if (bytes.empty()) return InvokeBody(nlohmann::json::object());
@@ -72,36 +74,6 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
-      out += static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  // GLib treats NUL as invalid inside a length-bounded text; it is valid UTF-8, so keep it.
-  std::string out;
-  out.reserve(bytes.size());
-  while (true) {
-    const size_t nul = bytes.find('\0');
-    const std::string_view part = bytes.substr(0, nul);
-    std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(part.data(), static_cast<gssize>(part.size())),
-                                                    g_free);
-    out += valid.get();
-    if (nul == std::string_view::npos) return out;
-    out += '\0';
-    bytes.remove_prefix(nul + 1);
-  }
-}
 
 std::optional<std::string> command_from_uri(std::string_view uri) {
   const std::string text(uri);

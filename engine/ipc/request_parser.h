@@ -17,9 +17,4 @@ Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request);
 // bytes that are not UTF-8 replaced by U+FFFD. Nothing when the URI cannot be split.
 std::optional<std::string> command_from_uri(std::string_view uri);
 
-// Percent-decodes `text`; a "%" not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text);
-// `bytes` as UTF-8, every invalid byte replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace corvel

@@ -40,7 +40,8 @@
     const { contentType, data } = processIpcMessage(message.payload)
     fetch(window.__CORVEL_INTERNALS__.convertFileSrc(message.cmd, 'ipc'), {
       method: 'POST',
-      body: data,
+      // fetch would send a plain array as its text ("1,2,3"); its numbers are the bytes.
+      body: Array.isArray(data) ? new Uint8Array(data) : data,
       headers: requestHeaders(message, contentType)
     })
       .then((response) => decodeResponse(response, message))

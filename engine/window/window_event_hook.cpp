@@ -11,14 +11,29 @@ namespace corvel {
 namespace {
 constexpr const char* kCloseRequested = "corvel://close-requested";
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 nlohmann::json size_json(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
+
+namespace we = window_event;
+
+WindowScriptEvent script_event(const we::Resized& e) { return {"corvel://resize", size_json(e.size)}; }
+WindowScriptEvent script_event(const we::Moved& e) {
+  return {"corvel://move", {{"x", e.position.x}, {"y", e.position.y}}};
+}
+WindowScriptEvent script_event(const we::CloseRequested&) { return {kCloseRequested, nullptr}; }
+WindowScriptEvent script_event(const we::Destroyed&) { return {"corvel://destroyed", nullptr}; }
+WindowScriptEvent script_event(const we::Focused& e) {
+  return {e.focused ? "corvel://focus" : "corvel://blur", nullptr};
+}
+WindowScriptEvent script_event(const we::ScaleFactorChanged& e) {
+  return {"corvel://scale-change", {{"scaleFactor", e.scale_factor}, {"size", size_json(e.new_inner_size)}}};
+}
+WindowScriptEvent script_event(const we::DragDrop& e) {
+  return {drag_event_name(e.event.kind), drag_drop_payload(e.event), true};
+}
+// Never reported on this platform; converted all the same should a runtime report it.
+WindowScriptEvent script_event(const we::ThemeChanged& e) {
+  return {"corvel://theme-changed", e.theme == Theme::Dark ? "dark" : "light"};
+}
 
 void emit_script_event(const Window& window, const WindowScriptEvent& event) {
   AppManager& manager = *window.manager();
@@ -26,33 +41,14 @@ void emit_script_event(const Window& window, const WindowScriptEvent& event) {
   auto emitted = event.is_drag && window.is_webview_window()
                      ? emit_to(manager, EventTarget::labeled(window.label()), event.name, event.payload)
                      : emit_window_event(manager, window.label(), event.name, event.payload);
-  if (!emitted) log::debug("corvel::manager", "dropped window event " + event.name + ": " + emitted.error().to_string());
+  if (!emitted) {
+    log::debug("corvel::manager", "dropped window event " + event.name + ": " + emitted.error().to_string());
+  }
 }
 }  // namespace
 
 WindowScriptEvent window_script_event(const WindowEvent& event) {
-  namespace we = window_event;
-  return std::visit(
-      Overloaded{
-          [](const we::Resized& e) { return WindowScriptEvent{"corvel://resize", size_json(e.size)}; },
-          [](const we::Moved& e) {
-            return WindowScriptEvent{"corvel://move", {{"x", e.position.x}, {"y", e.position.y}}};
-          },
-          [](const we::CloseRequested&) { return WindowScriptEvent{kCloseRequested, nullptr}; },
-          [](const we::Destroyed&) { return WindowScriptEvent{"corvel://destroyed", nullptr}; },
-          [](const we::Focused& e) { return WindowScriptEvent{e.focused ? "corvel://focus" : "corvel://blur", nullptr}; },
-          [](const we::ScaleFactorChanged& e) {
-            return WindowScriptEvent{"corvel://scale-change",
-                                     {{"scaleFactor", e.scale_factor}, {"size", size_json(e.new_inner_size)}}};
-          },
-          [](const we::DragDrop& e) {
-            return WindowScriptEvent{drag_event_name(e.event.kind), drag_drop_payload(e.event), true};
-          },
-          [](const we::ThemeChanged& e) {
-            return WindowScriptEvent{"corvel://theme-changed", e.theme == Theme::Dark ? "dark" : "light"};
-          },
-      },
-      event);
+  return std::visit([](const auto& e) { return script_event(e); }, event);
 }
 
 void on_window_event(const Window& window, const WindowEvent& event) {

@@ -1,9 +1,8 @@
 #pragma once
 // Turns native window events into script events, then hands them to the application's window
 // event listeners.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "runtime/types.h"
 

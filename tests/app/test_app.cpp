@@ -11,6 +11,7 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/ipc/core_manifests.h"
+#include "engine/manager/window_builder.h"
 #include "engine/start.h"
 #include "tests/app/test_plugin.h"
 
@@ -56,7 +57,31 @@ corvel::Context make_context() {
   return context;
 }
 
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Refusals of the window manager, printed for the test to read; nothing native may appear.
+void try_bad_windows(const corvel::AppHandle& handle) {
+  auto duplicate = corvel::WindowBuilder(handle, "main").build();
+  say("duplicate: " + (duplicate ? std::string("created") : duplicate.error().to_string()));
+  auto invalid = corvel::WindowBuilder(handle, "a b").build();
+  say("invalid: " + (invalid ? std::string("created") : invalid.error().to_string()));
+  auto second = corvel::WindowBuilder(handle, "second").build();
+  if (!second) return say("second: " + second.error().to_string());
+  auto main_webview = handle.get_webview("main");
+  if (!main_webview) return say("reparent: no main webview");
+  auto moved = main_webview->reparent(*second);
+  say("reparent: " + (moved ? std::string("moved") : moved.error().to_string()));
+  say("windows: " + std::to_string(handle.windows().size()) + " webviews: " + std::to_string(handle.webviews().size()));
+  (void)second->dispatcher().close();
+}
+
 void print_event(const corvel::RunEvent& event) {
+  if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
+    if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) say("destroyed: " + window->label);
+  }
   const char* name = nullptr;
   if (auto* requested = event.get<corvel::run_event::ExitRequested>()) {
     std::printf("event: ExitRequested %s\n", requested->code ? std::to_string(*requested->code).c_str() : "none");
@@ -78,9 +103,10 @@ int main() {
   builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
     if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
     corvel::AppHandle handle = app.handle();
+    if (scenario == "managers") try_bad_windows(handle);
     if (scenario == "exit-3" || scenario == "prevent-then-exit") {
       std::thread([handle, scenario] {
-        handle.manager()->resources().add(std::make_shared<corvel::Resource>());
+        handle.manager()->resources().add(std::make_shared<NoisyResource>());
         if (scenario == "prevent-then-exit") handle.exit(4);
         handle.exit(3);
       }).detach();
@@ -91,13 +117,20 @@ int main() {
   corvel::start(std::move(builder), make_context,
                 [scenario, prevented](const corvel::AppHandle& app, const corvel::RunEvent& event) mutable {
                   print_event(event);
+                  if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
+                    if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) {
+                      say("after destroy of " + window->label + ": window " +
+                          (app.get_window(window->label) ? "found" : "gone") + ", webview " +
+                          (app.get_webview(window->label) ? "found" : "gone"));
+                    }
+                  }
                   auto* requested = event.get<corvel::run_event::ExitRequested>();
                   if (requested && scenario == "prevent-then-exit" && !prevented) {
                     prevented = true;
                     requested->prevent_exit();
                   }
                   if (event.get<corvel::run_event::Exit>()) {
-                    std::printf("resources: %zu\n", app.manager()->resources().size());
+                    std::printf("windows: %zu\n", app.windows().size());
                     std::fflush(stdout);
                   }
                 });

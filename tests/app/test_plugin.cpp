@@ -2,23 +2,16 @@
 
 #include <cstdio>
 
+#include "engine/app_manager.h"
 #include "engine/async_runtime.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 
 namespace {
 
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "exit", "labels", "hold_resource"};
+// "nope" is admitted but handled by nobody.
+const char* const kCommands[] = {"echo", "fail", "big", "bytes", "exit", "labels", "hold_resource", "nope"};
 const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
-
-// Says when the table lets go of it, so tests can see resource tables cleared at exit.
-class NoisyResource : public corvel::Resource {
- public:
-  void close() override {
-    std::printf("resource closed\n");
-    std::fflush(stdout);
-  }
-};
 
 void big(const corvel::Invoke& invoke) {
   auto size = corvel::command_arg<size_t>(invoke, "size");
@@ -80,6 +73,11 @@ std::vector<corvel::ResolvedCommand> admit_all() {
 }
 
 }  // namespace
+
+void NoisyResource::close() {
+  std::printf("resource closed\n");
+  std::fflush(stdout);
+}
 
 std::unique_ptr<corvel::Plugin> test_plugin() {
   return corvel::PluginBuilder("test").invoke_handler(handle).build();

@@ -3,6 +3,13 @@
 
 #include "engine/ipc/authority.h"
 #include "engine/plugin.h"
+#include "engine/resources/resource_table.h"
+
+// Says when the table lets go of it, so tests can see resource tables cleared at exit.
+class NoisyResource : public corvel::Resource {
+ public:
+  void close() override;
+};
 
 // Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, exit, labels.
 std::unique_ptr<corvel::Plugin> test_plugin();

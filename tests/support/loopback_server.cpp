@@ -6,7 +6,7 @@
 
 namespace corvel_test {
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer(unsigned port) {
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
   g_main_context_push_thread_default(context_);
@@ -14,7 +14,7 @@ LoopbackServer::LoopbackServer() {
   soup_server_add_handler(server_, nullptr, reinterpret_cast<SoupServerCallback>(&LoopbackServer::handle), this,
                           nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
     throw std::runtime_error(error->message);
   }
   GSList* uris = soup_server_get_uris(server_);
@@ -40,9 +40,10 @@ LoopbackServer::~LoopbackServer() {
   g_main_context_unref(context_);
 }
 
-void LoopbackServer::page(const std::string& path, std::string body, std::string content_type) {
+void LoopbackServer::page(const std::string& path, std::string body, std::string content_type,
+                          std::map<std::string, std::string> headers) {
   std::lock_guard lock(mutex_);
-  pages_[path] = {std::move(body), std::move(content_type)};
+  pages_[path] = {std::move(body), std::move(content_type), std::move(headers)};
 }
 
 void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
@@ -72,6 +73,9 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
     return;
   }
   soup_server_message_set_status(message, 200, nullptr);
+  for (auto& [name, value] : it->second.headers) {
+    soup_message_headers_replace(response_headers, name.c_str(), value.c_str());
+  }
   soup_server_message_set_response(message, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
                                    it->second.body.data(), it->second.body.size());
 }

@@ -19,7 +19,8 @@ namespace corvel_test {
 
 class LoopbackServer {
  public:
-  LoopbackServer();
+  // Port 0 picks a free one.
+  explicit LoopbackServer(unsigned port = 0);
   ~LoopbackServer();
 
   // "http://127.0.0.1:<port>"
@@ -27,7 +28,8 @@ class LoopbackServer {
   std::string url(const std::string& path) const { return origin_ + path; }
 
   // Serves `body` with the content type at `path` (query ignored).
-  void page(const std::string& path, std::string body, std::string content_type = "text/html");
+  void page(const std::string& path, std::string body, std::string content_type = "text/html",
+            std::map<std::string, std::string> headers = {});
 
   // The next report a page POSTed to /report (a JSON body); waits as long as the page needs.
   nlohmann::json next_report();
@@ -38,6 +40,7 @@ class LoopbackServer {
   struct Page {
     std::string body;
     std::string content_type;
+    std::map<std::string, std::string> headers;
   };
   static void handle(_SoupServer*, void* message, const char* path, void* query, void* self);
 

@@ -24,10 +24,10 @@ TEST(EventNameTest, AcceptsLettersDigitsAndTheFourSigns) {
       {"a.b", false},
       {"a'b", false},
       {"a\nb", false},
-      {"\U0001F600", false},         // emoji: a symbol, not a letter
+      {"\U0001F600", false},  // emoji: a symbol, not a letter
       {std::string("a\0b", 3), false},
-      {"\xff\xfe", false},           // not UTF-8
-      {"caf\xc3", false},            // truncated sequence
+      {"\xff\xfe", false},  // not UTF-8
+      {"caf\xc3", false},   // truncated sequence
   };
   for (const auto& c : cases) EXPECT_EQ(is_event_name_valid(c.name), c.valid) << c.name;
 }

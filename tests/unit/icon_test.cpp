@@ -1,7 +1,9 @@
-// The product's icon is not part of the engine library, so its source is compiled in here.
-#include "app/icon.cpp"
+#include "app/icon.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,7 +51,8 @@ std::vector<FilterCase> filter_cases() {
   return {
       {"emit", EmitFilter::all(), everyone},
       {"to Any", EventTarget::any(), everyone},
-      {"to AnyLabel main", EventTarget::any_label("main"),
+      {"to AnyLabel main",
+       EventTarget::any_label("main"),
        {"Any", "AnyLabel main", "Window main", "Webview main", "WebviewWindow main"}},
       {"to App", EventTarget::app(), {"Any", "App"}},
       {"to Window main", EventTarget::window("main"), {"Any", "AnyLabel main", "Window main"}},
@@ -98,8 +101,10 @@ TEST(ListenersTest, ScriptDeliveryFollowsTheTargetTable) {
 TEST(ListenersTest, HandlerGetsItsOwnIdAndThePayloadText) {
   Listeners listeners;
   std::vector<std::pair<uint32_t, std::string>> seen;
-  uint32_t first = listeners.listen("e", EventTarget::any(), [&](const Event& e) { seen.emplace_back(e.id, e.payload); });
-  uint32_t second = listeners.listen("e", EventTarget::any(), [&](const Event& e) { seen.emplace_back(e.id, e.payload); });
+  uint32_t first =
+      listeners.listen("e", EventTarget::any(), [&](const Event& e) { seen.emplace_back(e.id, e.payload); });
+  uint32_t second =
+      listeners.listen("e", EventTarget::any(), [&](const Event& e) { seen.emplace_back(e.id, e.payload); });
   listeners.listen("other", EventTarget::any(), [&](const Event& e) { seen.emplace_back(e.id, "wrong event"); });
   listeners.emit_native(args("e", {{"width", 960}}), EmitFilter::all());
   std::vector<std::pair<uint32_t, std::string>> expected = {{first, R"({"width":960})"}, {second, R"({"width":960})"}};
@@ -163,6 +168,21 @@ TEST(ListenersTest, OnceRunsForTheFirstDeliveryOnlyEvenWhenTwoAreQueued) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(ListenersTest, ConcurrentEmissionsAreAllDeliveredOnceEveryThreadIsDone) {
+  Listeners listeners;
+  std::atomic<int> delivered{0};
+  listeners.listen("e", EventTarget::any(), [&](const Event&) { delivered.fetch_add(1); });
+  // Emissions that find another thread delivering are queued, never lost.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) listeners.emit_native(args("e"), EmitFilter::all());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(delivered.load(), 8000);
+}
+
 TEST(ListenersTest, RemovingAWindowOrWebviewDropsOnlyHandlersAimedAtIt) {
   struct Case {
     std::string removal;
@@ -170,11 +190,14 @@ TEST(ListenersTest, RemovingAWindowOrWebviewDropsOnlyHandlersAimedAtIt) {
     std::set<std::string> left;
   };
   const std::vector<Case> cases = {
-      {"window main", [](Listeners& l) { l.remove_window("main"); },
+      {"window main",
+       [](Listeners& l) { l.remove_window("main"); },
        {"Any", "AnyLabel main", "App", "Webview main", "Window other", "AnyLabel other"}},
-      {"webview main", [](Listeners& l) { l.remove_webview("main"); },
+      {"webview main",
+       [](Listeners& l) { l.remove_webview("main"); },
        {"Any", "AnyLabel main", "App", "Window main", "WebviewWindow main", "Window other", "AnyLabel other"}},
-      {"target Window other", [](Listeners& l) { l.remove_by_target(EventTarget::window("other")); },
+      {"target Window other",
+       [](Listeners& l) { l.remove_by_target(EventTarget::window("other")); },
        {"Any", "AnyLabel main", "App", "Window main", "Webview main", "WebviewWindow main", "AnyLabel other"}},
   };
   for (const auto& c : cases) {
@@ -307,9 +330,9 @@ TEST(ListenersTest, OnlyWindowAimedScriptSubscriptionsCountAsListeningOnAWindow)
     bool counts;
   };
   const Case cases[] = {
-      {EventTarget::window("main"), true},      {EventTarget::webview_window("main"), true},
-      {EventTarget::any(), false},              {EventTarget::any_label("main"), false},
-      {EventTarget::webview("main"), false},    {EventTarget::window("other"), false},
+      {EventTarget::window("main"), true},   {EventTarget::webview_window("main"), true},
+      {EventTarget::any(), false},           {EventTarget::any_label("main"), false},
+      {EventTarget::webview("main"), false}, {EventTarget::window("other"), false},
   };
   for (const auto& c : cases) {
     Listeners listeners;

@@ -1,10 +1,9 @@
-#include "engine/window/window_event_hook.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/event/drag_drop_payload.h"
+#include "engine/window/window_event_hook.h"
 
 namespace corvel {
 namespace {

@@ -1,0 +1,190 @@
+#include "runtime/scheme_request.h"
+
+#include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "runtime/runtime_context.h"
+
+namespace corvel {
+namespace {
+
+GQuark label_quark() {
+  static const GQuark quark = g_quark_from_static_string("webview_id");
+  return quark;
+}
+
+struct SchemeRegistration {
+  SchemeHandler handler;
+  std::shared_ptr<RuntimeContext> context;
+};
+
+void finish_error(WebKitURISchemeRequest* request, const char* text) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, text);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void delete_body(gpointer body) { delete static_cast<std::vector<uint8_t>*>(body); }
+
+void finish_with_response(WebKitURISchemeRequest* request, HttpResponse response) {
+  // The body moves into the GBytes; WebKit reads it from there without a copy.
+  auto* body = new std::vector<uint8_t>(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), delete_body, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(answer, response.status, nullptr);
+  if (std::optional<std::string> type = response.headers.get("Content-Type")) {
+    webkit_uri_scheme_response_set_content_type(answer, type->c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_foreach(
+      response.headers.raw(),
+      [](const char* name, const char* value, gpointer map) {
+        soup_message_headers_append(static_cast<SoupMessageHeaders*>(map), name, value);
+      },
+      headers);
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the map
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// One request waiting for its answer. Holds WebKit's request until then; a request whose every
+// responder went away unanswered is finished with an error, so the page does not wait forever.
+class PendingRequest {
+ public:
+  PendingRequest(WebKitURISchemeRequest* request, std::shared_ptr<RuntimeContext> context)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), context_(std::move(context)) {}
+
+  ~PendingRequest() {
+    WebKitURISchemeRequest* request = request_.exchange(nullptr);
+    if (!request) return;
+    (void)context_->send_user_message(message::Task{[request] {
+      finish_error(request, "the scheme handler dropped the request without answering");
+      g_object_unref(request);
+    }});
+  }
+
+  void respond(HttpResponse response) {
+    WebKitURISchemeRequest* request = request_.exchange(nullptr);
+    if (!request) return;  // answered already
+    (void)context_->send_user_message(message::Task{[request, response = std::move(response)]() mutable {
+      finish_with_response(request, std::move(response));
+      g_object_unref(request);
+    }});
+  }
+
+ private:
+  std::atomic<WebKitURISchemeRequest*> request_;
+  std::shared_ptr<RuntimeContext> context_;
+};
+
+bool read_body(WebKitURISchemeRequest* request, std::vector<uint8_t>& body) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return true;
+  constexpr size_t kChunk = 64 * 1024;
+  bool ok = true;
+  for (;;) {
+    size_t used = body.size();
+    body.resize(used + kChunk);
+    GError* error = nullptr;
+    gssize read = g_input_stream_read(stream, body.data() + used, kChunk, nullptr, &error);
+    body.resize(used + (read > 0 ? static_cast<size_t>(read) : 0));
+    if (read > 0) continue;
+    if (error) {
+      ok = false;
+      g_error_free(error);
+    }
+    break;
+  }
+  g_object_unref(stream);
+  return ok;
+}
+
+bool copy_headers(WebKitURISchemeRequest* request, Headers& headers) {
+  SoupMessageHeaders* source = webkit_uri_scheme_request_get_http_headers(request);
+  if (!source) return true;
+  bool ok = true;
+  std::pair<Headers*, bool*> target{&headers, &ok};
+  soup_message_headers_foreach(
+      source,
+      [](const char* name, const char* value, gpointer data) {
+        auto* t = static_cast<std::pair<Headers*, bool*>*>(data);
+        if (!is_valid_header_name(name) || !is_valid_header_value(value)) *t->second = false;
+        soup_message_headers_append(t->first->raw(), name, value);
+      },
+      &target);
+  return ok;
+}
+
+std::optional<HttpRequest> assemble(WebKitURISchemeRequest* request, const char* uri) {
+  HttpRequest out;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  out.method = method ? method : "GET";
+  out.uri = uri;
+  if (!is_valid_method(out.method)) return std::nullopt;
+  if (!g_uri_is_valid(uri, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)) return std::nullopt;
+  if (!copy_headers(request, out.headers)) return std::nullopt;
+  if (!read_body(request, out.body)) return std::nullopt;
+  return out;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* registration = static_cast<SchemeRegistration*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri) return finish_error(request, "Could not get uri.");
+  std::optional<HttpRequest> assembled = assemble(request, uri);
+  if (!assembled) return finish_error(request, "Internal server error: could not create request.");
+  std::string label = webview_label(webkit_uri_scheme_request_get_web_view(request));
+  auto pending = std::make_shared<PendingRequest>(request, registration->context);
+  registration->handler(label, std::move(*assembled),
+                        [pending](HttpResponse response) { pending->respond(std::move(response)); });
+}
+
+void free_registration(gpointer data) { delete static_cast<SchemeRegistration*>(data); }
+
+bool is_token_char(char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!is_token_char(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_valid_method(std::string_view method) { return is_token(method); }
+bool is_valid_header_name(std::string_view name) { return is_token(name); }
+bool is_valid_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string webview_label(WebKitWebView* view) {
+  if (!view) return {};
+  const char* label = static_cast<const char*>(g_object_get_qdata(G_OBJECT(view), label_quark()));
+  return label ? label : "";
+}
+
+void set_webview_label(WebKitWebView* view, const std::string& label) {
+  g_object_set_qdata_full(G_OBJECT(view), label_quark(), g_strdup(label.c_str()), g_free);
+}
+
+void register_scheme(WebKitWebContext* web_context, const std::string& scheme, SchemeHandler handler,
+                     std::shared_ptr<RuntimeContext> context) {
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
+                                                        scheme.c_str());
+  auto* registration = new SchemeRegistration{std::move(handler), std::move(context)};
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, registration,
+                                         free_registration);
+}
+
+}  // namespace corvel

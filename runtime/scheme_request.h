@@ -1,0 +1,29 @@
+#pragma once
+// Custom URI schemes: WebKit's scheme requests become HttpRequests for the engine's handler,
+// and its answer (from any thread, once) finishes the request on the main thread.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/http.h"
+
+namespace corvel {
+
+class RuntimeContext;
+
+// Registers the scheme on the context (declared secure) with the handler.
+void register_scheme(WebKitWebContext* web_context, const std::string& scheme, SchemeHandler handler,
+                     std::shared_ptr<RuntimeContext> context);
+
+// The label a web view carries under "webview_id"; empty when it carries none.
+std::string webview_label(WebKitWebView* view);
+void set_webview_label(WebKitWebView* view, const std::string& label);
+
+// What an assembled request must satisfy.
+bool is_valid_method(std::string_view method);
+bool is_valid_header_name(std::string_view name);
+bool is_valid_header_value(std::string_view value);
+
+}  // namespace corvel

@@ -1,0 +1,148 @@
+// The invoke bridge end to end, from real page scripts of the test application, whose access
+// list admits its commands for loopback pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/app_process.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/pages.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using corvel_test::AppProcess;
+using corvel_test::LoopbackServer;
+using corvel_test::TempDir;
+
+class Bridge : public ::testing::Test {
+ protected:
+  LoopbackServer server;
+  TempDir data;
+
+  std::unique_ptr<AppProcess> open(const std::string& path) {
+    return std::make_unique<AppProcess>(
+        CORVEL_TEST_APP_BINARY,
+        std::map<std::string, std::string>{{"CORVEL_TEST_URL", server.url(path)}, {"XDG_DATA_HOME", data.str()}});
+  }
+};
+
+// Keeps the invoke key the bridge sends, so the page can also speak the message transport itself.
+constexpr const char* kCaptureKey = R"(
+  let invokeKey = null;
+  const realFetch = window.fetch;
+  let ipcFetches = 0;
+  window.fetch = (url, init) => {
+    if (String(url).startsWith('ipc:')) {
+      ipcFetches++;
+      invokeKey = new Headers(init.headers).get('Corvel-Invoke-Key') || invokeKey;
+    }
+    return realFetch(url, init);
+  };
+  const I = window.__CORVEL_INTERNALS__;
+  const bytesOf = (v) => Array.from(new Uint8Array(v));
+  // One call over the message transport with customProtocolIpcBlocked false.
+  const viaMessage = (cmd, payload) => new Promise((resolve, reject) => {
+    const callback = I.transformCallback((v) => resolve(v), true);
+    const error = I.transformCallback((e) => reject(e), true);
+    window.ipc.postMessage(JSON.stringify({cmd, callback, error, payload, options: {},
+                                           __CORVEL_INVOKE_KEY__: invokeKey}));
+  });
+)";
+
+TEST_F(Bridge, AdmittedCommandsResolveAndRejectOverTheSchemeTransport) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      const echo = await settle(I.invoke('plugin:test|echo', {a: 1, m: new Map([['k', 'v']])}));
+      const empty = await settle(I.invoke('plugin:test|echo'));
+      const failed = await settle(I.invoke('plugin:test|fail', {}));
+      const missing = await settle(I.invoke('plugin:test|big', {}));
+      const unknown = await settle(I.invoke('plugin:test|nope', {}));
+      const raw = await I.invoke('plugin:test|echo', new Uint8Array([1, 2, 250]));
+      const bytes = await I.invoke('plugin:test|bytes', {size: 3});
+      const big = await I.invoke('plugin:test|big', {size: 20000});
+      const labels = await I.invoke('plugin:test|labels', {});
+      report({kind: 'scheme', echo, empty, failed, missing, unknown, raw: bytesOf(raw), bytes: bytesOf(bytes),
+              bigLength: big.data.length, labels, ipcFetches});
+    })();
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("scheme");
+  EXPECT_EQ(r["echo"]["ok"]["payload"], (nlohmann::json{{"a", 1}, {"m", {{"k", "v"}}}}));
+  EXPECT_EQ(r["empty"]["ok"]["payload"], nlohmann::json::object());
+  EXPECT_EQ(r["failed"]["error"], "test failure");
+  EXPECT_EQ(r["missing"]["error"], "invalid args `size` for command `big`: command big missing required key size");
+  EXPECT_EQ(r["unknown"]["error"], "Command nope not found");
+  EXPECT_EQ(r["raw"], (nlohmann::json{1, 2, 250}));
+  EXPECT_EQ(r["bytes"], (nlohmann::json{0, 1, 2}));
+  EXPECT_EQ(r["bigLength"], 20000);
+  EXPECT_EQ(r["labels"], (nlohmann::json{{"webview", "main"}, {"window", "main"}}));
+  EXPECT_EQ(r["ipcFetches"], 9);
+  app->terminate();
+}
+
+TEST_F(Bridge, TheMessageTransportAnswersDirectlyOrThroughAChannelAndItsFetch) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      await I.invoke('plugin:test|echo', {});  // learns the key
+      const before = ipcFetches;
+      const small = await viaMessage('plugin:test|echo', {b: 2});
+      const afterSmall = ipcFetches;
+      const big = await viaMessage('plugin:test|big', {size: 20000});
+      const afterBig = ipcFetches;
+      const failed = await settle(viaMessage('plugin:test|fail', {}));
+      const bytes = await viaMessage('plugin:test|bytes', {size: 2000});
+      report({kind: 'message', small, bigLength: big.data.length, failed, bytesLength: new Uint8Array(bytes).length,
+              smallFetches: afterSmall - before, bigFetches: afterBig - afterSmall});
+    })();
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("message");
+  EXPECT_EQ(r["small"]["payload"], (nlohmann::json{{"b", 2}}));
+  EXPECT_EQ(r["smallFetches"], 0);
+  EXPECT_EQ(r["bigLength"], 20000);
+  EXPECT_EQ(r["bigFetches"], 1);  // the channel fetch of the queued body
+  EXPECT_EQ(r["failed"]["error"], "test failure");
+  EXPECT_EQ(r["bytesLength"], 2000);
+  app->terminate();
+}
+
+TEST_F(Bridge, ABlockedSchemeFetchSwitchesThePageToTheMessageTransport) {
+  // The page's own policy forbids connecting to the ipc scheme, so the first fetch fails.
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      const first = await I.invoke('plugin:test|echo', {n: 1});
+      const fetchesAfterFirst = ipcFetches;
+      const second = await I.invoke('plugin:test|echo', {n: 2});
+      const big = await I.invoke('plugin:test|big', {size: 20000});
+      const raw = await I.invoke('plugin:test|echo', new Uint8Array([7, 8]));
+      report({kind: 'fallback', first, second, bigLength: big.data.length, raw,
+              fetchesAfterFirst, fetchesAfterAll: ipcFetches});
+    })();
+  )"),
+              "text/html", {{"Content-Security-Policy", "default-src 'self' 'unsafe-inline'"}});
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("fallback");
+  EXPECT_EQ(r["first"]["payload"], (nlohmann::json{{"n", 1}}));
+  EXPECT_EQ(r["second"]["payload"], (nlohmann::json{{"n", 2}}));
+  EXPECT_EQ(r["bigLength"], 20000);
+  // Bytes travel as a JSON array of numbers on this transport.
+  EXPECT_EQ(r["raw"]["payload"], (nlohmann::json{7, 8}));
+  EXPECT_EQ(r["fetchesAfterFirst"], 1);
+  EXPECT_EQ(r["fetchesAfterAll"], 1);
+  app->terminate();
+}
+
+TEST_F(Bridge, LocalPagesOfTheAssetSchemeAreAdmittedAsLocal) {
+  auto app = std::make_unique<AppProcess>(
+      CORVEL_TEST_APP_BINARY,
+      std::map<std::string, std::string>{{"CORVEL_TEST_URL", "local-report.html?report=" + server.url("/report")},
+                                         {"XDG_DATA_HOME", data.str()}});
+  nlohmann::json r = server.wait_for("local");
+  EXPECT_EQ(r["origin"], "corvel://localhost");
+  EXPECT_EQ(r["echo"]["ok"]["payload"], (nlohmann::json{{"x", 1}}));
+  EXPECT_EQ(r["app"]["error"], "Command nope not found");
+  app->terminate();
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Looks at top-level windows of the test display the way a window manager would.
+#include <optional>
+#include <string>
+
+namespace corvel_test::x11 {
+
+struct WindowInfo {
+  unsigned long id = 0;
+  int width = 0, height = 0;
+  int min_width = 0, min_height = 0;  // from WM_NORMAL_HINTS, 0 when unset
+  bool has_icon = false;              // _NET_WM_ICON set
+};
+
+// Waits until a mapped top-level window with this title exists.
+WindowInfo wait_for_window(const std::string& title);
+std::optional<WindowInfo> find_window(const std::string& title);
+// Sends WM_DELETE_WINDOW, as a window manager's close button does.
+void request_close(unsigned long window);
+// Resizes as a window manager would (XResizeWindow).
+void resize(unsigned long window, int width, int height);
+// Saves the whole screen as a PNG (ImageMagick's import).
+void screenshot(const std::string& path);
+
+}  // namespace corvel_test::x11

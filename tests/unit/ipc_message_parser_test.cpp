@@ -1,0 +1,140 @@
+#include "engine/ipc/message_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvel {
+namespace {
+
+constexpr const char* kPage = "https://auth.example.com/login";
+
+std::string failure_of(const std::string& text) {
+  auto parsed = parse_ipc_message(text, kPage);
+  return parsed ? "<parsed>" : parsed.error();
+}
+
+TEST(IpcMessageParser, ReadsEveryMember) {
+  const std::string text = R"({"cmd":"plugin:event|listen","callback":1,"error":4294967295,
+    "payload":{"event":"x","n":[1,2]},
+    "options":{"headers":{"X-One":"1","x-two":"two words"},"customProtocolIpcBlocked":true},
+    "__CORVEL_INVOKE_KEY__":"key","unknown":[1]})";
+  auto parsed = parse_ipc_message(text, kPage);
+  ASSERT_TRUE(parsed) << parsed.error();
+  const InvokeRequest& request = parsed->request;
+  EXPECT_EQ(request.cmd, "plugin:event|listen");
+  EXPECT_EQ(request.callback, 1u);
+  EXPECT_EQ(request.error, 4294967295u);
+  EXPECT_EQ(request.invoke_key, "key");
+  EXPECT_EQ(request.url, kPage);
+  ASSERT_FALSE(request.body.is_raw());
+  EXPECT_EQ(request.body.json(), nlohmann::json::parse(R"({"event":"x","n":[1,2]})"));
+  EXPECT_EQ(request.headers.get("x-one"), "1");
+  EXPECT_EQ(request.headers.get("X-Two"), "two words");
+  EXPECT_TRUE(parsed->custom_protocol_ipc_blocked);
+}
+
+TEST(IpcMessageParser, OptionsMayBeAbsentNullOrPartial) {
+  for (const std::string options : {"", R"(,"options":null)", R"(,"options":{})", R"(,"options":{"headers":{}})",
+                                    R"(,"options":{"customProtocolIpcBlocked":false})"}) {
+    const std::string text =
+        R"({"cmd":"c","callback":0,"error":0,"payload":null,"__CORVEL_INVOKE_KEY__":"k")" + options + "}";
+    auto parsed = parse_ipc_message(text, kPage);
+    ASSERT_TRUE(parsed) << options << ": " << parsed.error();
+    EXPECT_FALSE(parsed->custom_protocol_ipc_blocked);
+    EXPECT_TRUE(parsed->request.headers.entries().empty());
+    EXPECT_TRUE(parsed->request.body.json().is_null());
+  }
+}
+
+TEST(IpcMessageParser, MissingMembersAreNamed) {
+  struct Case {
+    std::string text;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {R"({})", "missing field `cmd`"},
+      {R"({"cmd":"c","error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})", "missing field `callback`"},
+      {R"({"cmd":"c","callback":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})", "missing field `error`"},
+      {R"({"cmd":"c","callback":0,"error":0,"__CORVEL_INVOKE_KEY__":"k"})", "missing field `payload`"},
+      {R"({"cmd":"c","callback":0,"error":0,"payload":{}})", "missing field `__CORVEL_INVOKE_KEY__`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(c.text), c.fault) << c.text;
+}
+
+TEST(IpcMessageParser, RepeatedMembersAreFoundOnTheRawText) {
+  const std::string rest = R"("callback":0,"error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k")";
+  struct Case {
+    std::string text;
+    std::string fault;  // empty: parses
+  };
+  const std::vector<Case> cases = {
+      {R"({"cmd":"a","cmd":"b",)" + rest + "}", "duplicate field `cmd`"},
+      {R"({"cmd":"a",)" + rest + R"(,"__CORVEL_INVOKE_KEY__":"k"})", "duplicate field `__CORVEL_INVOKE_KEY__`"},
+      {R"({"cmd":"a",)" + rest + R"(,"payload":1})", "duplicate field `payload`"},
+      {R"({"cmd":"a",)" + rest + R"(,"options":{"headers":{},"headers":{}}})", "duplicate field `headers`"},
+      {R"({"cmd":"a",)" + rest +
+           R"(,"options":{"customProtocolIpcBlocked":true,"customProtocolIpcBlocked":true}})",
+       "duplicate field `customProtocolIpcBlocked`"},
+      {R"({"cmd":"a",)" + rest + R"(,"options":{},"options":{}})", "duplicate field `options`"},
+      // Only the message's own members count.
+      {R"({"cmd":"a",)" + rest + R"(,"x":1,"x":2})", ""},
+      {R"({"cmd":"a","callback":0,"error":0,"payload":{"cmd":1,"cmd":2,"o":{"headers":1,"headers":2}},)"
+       R"("__CORVEL_INVOKE_KEY__":"k"})",
+       ""},
+      {R"({"cmd":"a",)" + rest + R"(,"options":{"headers":{"a":"1"},"extra":{"headers":1,"headers":2}}})", ""},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_ipc_message(c.text, kPage);
+    if (c.fault.empty()) {
+      EXPECT_TRUE(parsed) << c.text << ": " << parsed.error();
+    } else {
+      EXPECT_EQ(parsed ? "<parsed>" : parsed.error(), c.fault) << c.text;
+    }
+  }
+}
+
+TEST(IpcMessageParser, WrongValuesFail) {
+  const auto message = [](const std::string& member, const std::string& value) {
+    nlohmann::json base = {{"cmd", "c"}, {"callback", 0}, {"error", 0}, {"payload", {}}, {"__CORVEL_INVOKE_KEY__", "k"}};
+    std::string text = base.dump();
+    text.pop_back();
+    return text + ",\"" + member + "\":" + value + "}";
+  };
+  struct Case {
+    std::string text;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {R"({"cmd":"c","callback":-1,"error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})",
+       "invalid value: integer `-1`, expected u32"},
+      {R"({"cmd":"c","callback":0,"error":4294967296,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})",
+       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"cmd":"c","callback":"1","error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})",
+       "invalid type: string \"1\", expected u32"},
+      {R"({"cmd":1,"callback":0,"error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k"})",
+       "invalid type: integer `1`, expected a string"},
+      {message("options", R"({"headers":{"bad name":"v"}})"), "invalid header `bad name` `v`"},
+      {message("options", R"({"headers":{"":"v"}})"), "invalid header `` `v`"},
+      {message("options", R"({"headers":{"x-a":"line\nbreak"}})"), "invalid header `x-a` `line\nbreak`"},
+      {message("options", R"({"headers":{"x-a":1}})"), "invalid type: integer `1`, expected a string"},
+      {message("options", R"({"customProtocolIpcBlocked":"yes"})"),
+       "invalid type: string \"yes\", expected a boolean"},
+      {message("options", "[]"), "invalid type: sequence, expected struct RequestOptions"},
+      {"[1]", "invalid type: sequence, expected struct Message"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(c.text), c.fault) << c.text;
+  EXPECT_EQ(failure_of("{\"cmd\":").rfind("[json.exception.parse_error", 0), 0u);
+}
+
+TEST(IpcMessageParser, HeaderValuesMayHoldTabsAndUtf8) {
+  const std::string text = R"({"cmd":"c","callback":0,"error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k",)"
+                           R"("options":{"headers":{"X-Name":"a\tb \u00e9"}}})";
+  auto parsed = parse_ipc_message(text, kPage);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->request.headers.get("x-name"), "a\tb \xC3\xA9");
+}
+
+}  // namespace
+}  // namespace corvel
