@@ -13,6 +13,7 @@
 #include "engine/scripts/scripts.h"
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
+#include "runtime/automation_info.h"
 
 namespace corvel {
 namespace {
@@ -167,6 +168,8 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   if (manager->config().app.enable_gtk_app_id) app_id = manager->config().identifier;
   auto runtime = Runtime::create(app_id);
   if (!runtime) return fail(Error(std::move(runtime).error()));
+  // What a WebDriver session reports as the browser's name and version.
+  set_automation_application_info(manager->package_info().name, manager->package_info().version.to_string());
 
   AppHandle handle((*runtime)->handle(), manager);
   handle.set_main_thread(std::this_thread::get_id());

@@ -3,6 +3,8 @@
 // The window list and the scenario come from the environment:
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
+//   CORVEL_TEST_CSP      content security policy of the embedded pages
+//   CORVEL_TEST_DATA_DIR data directory of the main webview
 //   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | ""
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,8 @@ corvel::Context make_context() {
   context.config.identifier = "org.corvel.test";
   context.config.app.windows = windows();
   if (env_or("CORVEL_TEST_SCENARIO", "") == "plugin-config-1") context.config.plugins["path"] = 1;
+  // A content security policy for the embedded pages, e.g. "default-src 'self'; script-src 'self'".
+  if (const char* csp = std::getenv("CORVEL_TEST_CSP")) context.config.app.security.csp = corvel::Csp{csp};
   context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &corvel_test::embedded_assets());
   context.package_info = {"Corvel Test", *corvel::SemVer::parse("1.2.3"), "tests", "Corvel test app", "test_app"};
   context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), test_access_tables());
