@@ -21,6 +21,11 @@ GLogLevelFlags glib_level(Level level) {
 
 }  // namespace
 
+bool enabled(Level level, std::string_view target) {
+  std::string domain(target);
+  return !g_log_writer_default_would_drop(glib_level(level), domain.c_str());
+}
+
 void write(Level level, std::string_view target, std::string_view message) {
   std::string domain(target);
   GLogField fields[] = {

@@ -8,6 +8,8 @@ namespace corvel::log {
 enum class Level { Error, Warn, Info, Debug, Trace };
 
 void write(Level level, std::string_view target, std::string_view message);
+// Whether a record of this level and target would be shown, so callers can skip building it.
+bool enabled(Level level, std::string_view target);
 
 inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
 inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/manager/registry.h"
 #include "engine/webview/webview.h"
 #include "runtime/http.h"
 #include "runtime/pending.h"
@@ -20,7 +21,7 @@ class WebviewBuilder;
 
 using WebviewEventHook = std::function<void(const Webview&, const WebviewEvent&)>;
 
-class WebviewManager {
+class WebviewManager : public Registry<Webview> {
  public:
   using InvokeHandler = std::function<bool(Invoke)>;
   using PageLoadHandler = std::function<void(const Webview&, const PageLoadPayload&)>;
@@ -28,13 +29,8 @@ class WebviewManager {
   using ChannelInterceptor =
       std::function<bool(const Webview&, CallbackFn callback, uint32_t index, const InvokeResponseBody&)>;
 
-  std::optional<Webview> get(const std::string& label) const;
-  std::map<std::string, Webview> all() const;
-  bool contains(const std::string& label) const;
-  void insert(const Webview& webview);
-  std::optional<Webview> remove(const std::string& label);
   // Runs `fn` with the registry locked (event emission walks every webview this way).
-  void with_webviews(const std::function<void(const std::map<std::string, Webview>&)>& fn) const;
+  void with_webviews(const std::function<void(const std::map<std::string, Webview>&)>& fn) const { with_all(fn); }
 
   // Set once by the application builder, read afterwards.
   InvokeHandler invoke_handler;
@@ -45,10 +41,6 @@ class WebviewManager {
   std::vector<WebviewEventHook> event_listeners;
   std::string invoke_key;
   std::string invoke_initialization_script;
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, Webview> webviews_;
 };
 
 }  // namespace corvel

@@ -174,10 +174,21 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url) {
   return out;
 }
 
+// The host as a page's origin writes it: IPv6 literals in brackets, and web hosts in lower case
+// (they are case-insensitive), so the asset scheme's allowed origin matches the page's Origin.
+std::string origin_host(const ParsedUrl& url) {
+  std::string host = url.host;
+  if (default_port(url.scheme) >= 0) {
+    for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
+  }
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return host;
+}
+
 std::string window_origin(const std::string& url) {
   auto parsed = parse_url(url);
   if (!parsed || parsed->scheme == "data" || parsed->host.empty()) return "null";
-  std::string origin = parsed->scheme + "://" + parsed->host;
+  std::string origin = parsed->scheme + "://" + origin_host(*parsed);
   if (parsed->port >= 0 && parsed->port != default_port(parsed->scheme)) origin += ":" + std::to_string(parsed->port);
   return origin;
 }

@@ -7,26 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/manager/registry.h"
 #include "engine/window/window.h"
 
 namespace corvel {
 
 using WindowEventHook = std::function<void(const Window&, const WindowEvent&)>;
 
-class WindowManager {
+class WindowManager : public Registry<Window> {
  public:
-  std::optional<Window> get(const std::string& label) const;
-  std::map<std::string, Window> all() const;
-  bool contains(const std::string& label) const;
-  void insert(const Window& window);
-  std::optional<Window> remove(const std::string& label);
-
   std::optional<Image> default_icon;
   std::vector<WindowEventHook> event_listeners;
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, Window> windows_;
 };
 
 }  // namespace corvel

@@ -37,6 +37,9 @@ WindowScriptEvent script_event(const we::ThemeChanged& e) {
 
 void emit_script_event(const Window& window, const WindowScriptEvent& event) {
   AppManager& manager = *window.manager();
+  if (log::enabled(log::Level::Debug, "corvel::manager")) {
+    log::debug("corvel::manager", "window event " + event.name + " of `" + window.label() + "`: " + event.payload.dump());
+  }
   // A webview window's drags also reach subscriptions aimed at its webview (same label).
   auto emitted = event.is_drag && window.is_webview_window()
                      ? emit_to(manager, EventTarget::labeled(window.label()), event.name, event.payload)

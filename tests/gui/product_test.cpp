@@ -2,6 +2,8 @@
 // its persistent data and its exit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/support/app_process.h"
@@ -154,6 +156,23 @@ TEST_F(Product, ACallWithAWrongInvokeKeyGetsNoAnswerAndOneDiagnosticLine) {
   }
   EXPECT_EQ(lines, 1u) << err;
   EXPECT_EQ(line.find("WRONGKEY"), std::string::npos) << line;
+}
+
+TEST_F(Product, NativeWindowEventsStillFlowThroughTheBus) {
+  server.page("/", page("report({kind: 'loaded'});"));
+  AppProcess app(NUVEL_LOOPBACK_BINARY, {{"XDG_DATA_HOME", data_home.str()}, {"G_MESSAGES_DEBUG", "corvel::manager"}});
+  server.wait_for("loaded");
+  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
+  // GLib writes debug records to standard output. A resize asked for while GTK still settles
+  // the first size can be undone, so it is asked again now and then.
+  for (int round = 0; app.out().find("window event corvel://resize of `main`: {\"height\":900,\"width\":500}") ==
+                      std::string::npos;
+       ++round) {
+    if (round % 10 == 0) x11::resize(window.id, 500, 900);
+    usleep(50 * 1000);
+  }
+  EXPECT_EQ(close_and_wait(app), 0);
+  EXPECT_NE(app.out().find("window event corvel://close-requested of `main`: null"), std::string::npos);
 }
 
 TEST_F(Product, ACookieSetByThePageSurvivesARestart) {

@@ -1,0 +1,109 @@
+// The baseline of the benchmarks: GTK and WebKitGTK with nothing else. One 800x600 window loads
+// the address given as the only argument. The page reaches native code two ways, answered with
+// the least work the platform allows:
+//   fetch("bench://localhost/...", POST)  -> {"payload": <request body>} as application/json
+//   webkit.messageHandlers.bench.postMessage(text) -> evaluates "window.__benchAnswer(<text>)"
+// GET bench://localhost/stats answers how many requests of each method arrived, so the driver
+// can see whether the browser sent CORS preflights.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Counts {
+  unsigned posts = 0;
+  unsigned options = 0;
+  unsigned others = 0;
+};
+Counts counts;
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char chunk[16 * 1024];
+  for (;;) {
+    gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (read <= 0) break;
+    body.append(chunk, static_cast<size_t>(read));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void respond(WebKitURISchemeRequest* request, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST, GET, OPTIONS");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (method && std::strcmp(method, "OPTIONS") == 0) {
+    ++counts.options;
+    return respond(request, "");
+  }
+  if (path && std::strcmp(path, "/stats") == 0) {
+    return respond(request, "{\"posts\":" + std::to_string(counts.posts) + ",\"options\":" +
+                                std::to_string(counts.options) + ",\"others\":" + std::to_string(counts.others) + "}");
+  }
+  if (method && std::strcmp(method, "POST") == 0) {
+    ++counts.posts;
+  } else {
+    ++counts.others;
+  }
+  std::string body = read_body(request);
+  respond(request, "{\"payload\":" + (body.empty() ? std::string("null") : body) + "}");
+}
+
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  std::string script = std::string("window.__benchAnswer(") + text + ")";
+  g_free(text);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    g_printerr("usage: %s URL\n", argv[0]);
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bench");
+  webkit_web_context_register_uri_scheme(context, "bench", on_scheme_request, nullptr, nullptr);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  webkit_user_content_manager_register_script_message_handler(content, "bench");
+  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), view);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Bare WebKit");
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

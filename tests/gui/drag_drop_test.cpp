@@ -1,0 +1,302 @@
+// Real file drags from another X client onto the test application's main window reach page
+// listeners as "corvel://drag-*" events, for `Any` and for the main webview's own target, while
+// the page itself never sees the drop.
+//
+// The drag source is a GTK window of this process: the GTK loop owns the main thread, the tests
+// run on a worker thread and drive the pointer through the X server with xdotool.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/app_process.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/pages.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x11.h"
+
+namespace {
+
+using corvel_test::AppProcess;
+using corvel_test::LoopbackServer;
+using corvel_test::TempDir;
+using nlohmann::json;
+namespace x11 = corvel_test::x11;
+
+// Screen layout: the source sits in the top-left corner, the main window well away from it.
+constexpr int kSourceX = 40, kSourceY = 40, kSourceSize = 120;
+constexpr int kWindowX = 500, kWindowY = 400, kWindowWidth = 400, kWindowHeight = 300;
+
+// ---- the GTK side, run on the main thread
+
+// Runs `work` on the GTK thread and waits for it.
+void on_gtk_thread(std::function<void()> work) {
+  struct Call {
+    std::function<void()> work;
+    std::promise<void> done;
+  };
+  Call call{std::move(work), {}};
+  std::future<void> done = call.done.get_future();
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer data) -> gboolean {
+        auto* c = static_cast<Call*>(data);
+        c->work();
+        c->done.set_value();
+        return G_SOURCE_REMOVE;
+      },
+      &call);
+  done.wait();
+}
+
+void offer_uris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uris) {
+  gtk_selection_data_set_uris(data, static_cast<gchar**>(uris));
+}
+
+// A window offering `text/uri-list` for the given files when dragged with button 1.
+class DragSource {
+ public:
+  DragSource(const std::string& title, const std::vector<std::string>& paths) {
+    uris_ = g_new0(gchar*, paths.size() + 1);
+    for (size_t i = 0; i < paths.size(); ++i) uris_[i] = g_filename_to_uri(paths[i].c_str(), nullptr, nullptr);
+    on_gtk_thread([&] {
+      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+      gtk_window_set_default_size(GTK_WINDOW(window_), kSourceSize, kSourceSize);
+      gtk_window_move(GTK_WINDOW(window_), kSourceX, kSourceY);
+      GtkWidget* box = gtk_event_box_new();
+      gtk_container_add(GTK_CONTAINER(window_), box);
+      GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
+      gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+      g_signal_connect(box, "drag-data-get", G_CALLBACK(offer_uris), uris_);
+      gtk_widget_show_all(window_);
+    });
+    x11::wait_for_window(title);
+  }
+  ~DragSource() {
+    on_gtk_thread([&] { gtk_widget_destroy(window_); });
+    g_strfreev(uris_);
+  }
+  DragSource(const DragSource&) = delete;
+
+ private:
+  GtkWidget* window_ = nullptr;
+  gchar** uris_ = nullptr;
+};
+
+// ---- the page and the pointer
+
+// Every drag event heard by any listener is reported with the order in which the page heard
+// it; `fetch` reports may overtake each other. The page accepts drops itself, so a drop that
+// reached it would be seen.
+constexpr const char* kListeners = R"(
+  const I = window.__CORVEL_INTERNALS__;
+  let heard = 0, domDrops = 0;
+  for (const kind of ['dragenter', 'dragover']) document.addEventListener(kind, (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    domDrops++;
+    report({kind: 'dom-drop', order: heard++});
+  });
+  const listen = (event, target, listener) => I.invoke('plugin:event|listen', {event, target,
+      handler: I.transformCallback((e) => report({kind: 'drag', listener, order: heard++, event: e.event,
+                                                  payload: e.payload, domDrops}))});
+  (async () => {
+    try {
+      for (const name of ['corvel://drag-enter', 'corvel://drag-over', 'corvel://drag-drop', 'corvel://drag-leave']) {
+        await listen(name, {kind: 'Any'}, 'any');
+        await listen(name, {kind: 'Webview', label: 'main'}, 'webview');
+        await listen(name, {kind: 'Window', label: 'elsewhere'}, 'elsewhere');
+      }
+      report({kind: 'listening'});
+    } catch (error) {
+      report({kind: 'listening', error: String(error)});
+    }
+  })();
+)";
+
+constexpr const char* kBody =
+    "<div style='position:fixed;inset:0;background:#3a6'>drop here</div>";
+
+void xdotool(const std::string& arguments) {
+  std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Presses on the source and carries the pointer into the main window, moving within it twice.
+std::string drag_into_window() {
+  int x = kSourceX + kSourceSize / 2, y = kSourceY + kSourceSize / 2;
+  auto at = [](int px, int py) { return "mousemove " + std::to_string(px) + " " + std::to_string(py) + " "; };
+  return at(x, y) + "sleep 0.2 mousedown 1 sleep 0.2 " + at(x + 10, y + 10) + "sleep 0.2 " +
+         at(kWindowX + 100, kWindowY + 100) + "sleep 0.3 " + at(kWindowX + 120, kWindowY + 110) + "sleep 0.3 " +
+         at(kWindowX + 140, kWindowY + 130) + "sleep 0.3 ";
+}
+
+// ---- what the page reported
+
+struct Heard {
+  std::map<std::string, std::vector<json>> by_listener;  // in the order the page heard them
+  std::vector<json> dom_drops;
+};
+
+// Collects reports until both listeners have heard `last`, then orders them as the page heard them.
+Heard collect_until(LoopbackServer& server, const std::string& last) {
+  std::vector<json> drags;
+  Heard heard;
+  int finished = 0;
+  while (finished < 2) {
+    json report = server.next_report();
+    std::string kind = report.value("kind", "");
+    if (kind == "dom-drop") heard.dom_drops.push_back(report);
+    if (kind != "drag") continue;
+    if (report["event"] == last) ++finished;
+    drags.push_back(report);
+  }
+  std::sort(drags.begin(), drags.end(), [](const json& a, const json& b) { return a["order"] < b["order"]; });
+  for (json& d : drags) heard.by_listener[d["listener"]].push_back(d);
+  return heard;
+}
+
+// The event names in order, with runs of the same name folded into one.
+std::vector<std::string> folded_names(const std::vector<json>& drags) {
+  std::vector<std::string> names;
+  for (const json& d : drags) {
+    if (names.empty() || names.back() != d["event"]) names.push_back(d["event"]);
+  }
+  return names;
+}
+
+bool is_position(const json& p) {
+  return p.is_object() && p.size() == 2 && p.contains("x") && p["x"].is_number() && p.contains("y") &&
+         p["y"].is_number();
+}
+
+// Payloads as their names promise: paths on enter and drop only, a position on all but leave.
+void expect_payloads(const std::vector<json>& drags, const json& paths) {
+  for (const json& d : drags) {
+    const json& payload = d["payload"];
+    SCOPED_TRACE(d.dump());
+    if (d["event"] == "corvel://drag-leave") {
+      EXPECT_TRUE(payload.is_null());
+      continue;
+    }
+    ASSERT_TRUE(payload.is_object());
+    EXPECT_TRUE(is_position(payload["position"]));
+    if (d["event"] == "corvel://drag-over") {
+      EXPECT_FALSE(payload.contains("paths"));
+    } else {
+      EXPECT_EQ(payload["paths"], paths);
+    }
+  }
+}
+
+// One event stream: the webview-target listener hears exactly what `Any` hears, and a listener
+// aimed at another label hears nothing.
+void expect_same_events(const Heard& heard) {
+  auto strip = [](std::vector<json> drags) {
+    for (json& d : drags) d = {d["event"], d["payload"]};
+    return drags;
+  };
+  ASSERT_EQ(heard.by_listener.count("any"), 1u);
+  ASSERT_EQ(heard.by_listener.count("webview"), 1u);
+  EXPECT_EQ(strip(heard.by_listener.at("any")), strip(heard.by_listener.at("webview")));
+  EXPECT_EQ(heard.by_listener.count("elsewhere"), 0u);
+}
+
+class DragDrop : public ::testing::Test {
+ protected:
+  LoopbackServer server;
+  TempDir data;
+  TempDir files;
+  std::vector<std::string> paths;
+
+  void SetUp() override {
+    for (const char* name : {"one.txt", "two words.txt"}) {
+      std::filesystem::path path = files.path() / name;
+      std::ofstream(path) << "dragged " << name << "\n";
+      paths.push_back(path.string());
+    }
+    server.page("/", corvel_test::test_page(kListeners, kBody, "Drop target"));
+  }
+
+  std::unique_ptr<AppProcess> open_main_window() {
+    json windows = json::array({{{"label", "main"},
+                                 {"title", "Drop target"},
+                                 {"url", server.url("/")},
+                                 {"x", kWindowX},
+                                 {"y", kWindowY},
+                                 {"width", kWindowWidth},
+                                 {"height", kWindowHeight}}});
+    auto app = std::make_unique<AppProcess>(
+        CORVEL_TEST_APP_BINARY,
+        std::map<std::string, std::string>{{"CORVEL_TEST_WINDOWS", windows.dump()}, {"XDG_DATA_HOME", data.str()}});
+    json listening = server.wait_for("listening");
+    EXPECT_FALSE(listening.contains("error")) << listening.dump();
+    x11::wait_for_window("Drop target");
+    return app;
+  }
+};
+
+TEST_F(DragDrop, DroppedFilesReachListenersButNotThePage) {
+  DragSource source("Drag source", paths);
+  auto app = open_main_window();
+  xdotool(drag_into_window() + "mouseup 1");
+  Heard heard = collect_until(server, "corvel://drag-drop");
+
+  const std::vector<json>& any = heard.by_listener["any"];
+  std::vector<std::string> expected = {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-drop"};
+  EXPECT_EQ(folded_names(any), expected);
+  expect_payloads(any, paths);
+  expect_same_events(heard);
+  // Dropped where the pointer was released, in the webview's physical pixels (scale 1 here).
+  ASSERT_FALSE(any.empty());
+  EXPECT_EQ(any.back()["payload"]["position"], (json{{"x", 140}, {"y", 130}}));
+  EXPECT_EQ(any.back()["domDrops"], 0);
+  EXPECT_TRUE(heard.dom_drops.empty()) << heard.dom_drops.front().dump();
+  app->terminate();
+}
+
+TEST_F(DragDrop, ADragThatLeavesWithoutDroppingEndsWithALeave) {
+  DragSource source("Drag source", paths);
+  auto app = open_main_window();
+  int home_x = kSourceX + kSourceSize / 2, home_y = kSourceY + kSourceSize / 2;
+  xdotool(drag_into_window() + "mousemove " + std::to_string(home_x) + " " + std::to_string(home_y) +
+          " sleep 0.3 mouseup 1");
+  Heard heard = collect_until(server, "corvel://drag-leave");
+
+  const std::vector<json>& any = heard.by_listener["any"];
+  std::vector<std::string> expected = {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-leave"};
+  EXPECT_EQ(folded_names(any), expected);
+  expect_payloads(any, paths);
+  expect_same_events(heard);
+  EXPECT_TRUE(heard.dom_drops.empty()) << heard.dom_drops.front().dump();
+  app->terminate();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  int result = 1;
+  std::thread tests([&] {
+    result = RUN_ALL_TESTS();
+    g_idle_add([](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  });
+  gtk_main();
+  tests.join();
+  return result;
+}
