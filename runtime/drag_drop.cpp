@@ -40,10 +40,11 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
   native->drag.x = x;
   native->drag.y = y;
   if (!native->drag.entered) {
-    // Enter is reported once the dragged paths arrive.
+    // Enter is reported once the dragged paths arrive; no over goes before it.
     native->drag.entered = true;
+    native->drag.enter_pending = true;
     gtk_drag_get_data(widget, context, uri_list(), time);
-  } else {
+  } else if (!native->drag.enter_pending) {
     post(view, Kind::Over, x, y);
   }
   gdk_drag_status(context, GDK_ACTION_COPY, time);
@@ -56,12 +57,14 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, Gt
   WebviewNative* native = WebviewNative::of(view);
   if (!native) return;
   DragState at = native->drag;
-  if (at.dropping) {
+  // Answers arrive in the order they were asked for: the enter's paths come before the drop's.
+  if (at.enter_pending) {
+    native->drag.enter_pending = false;
+    post(view, Kind::Enter, at.x, at.y, paths_of(data));
+  } else if (at.dropping) {
     native->drag = {};
     post(view, Kind::Drop, at.x, at.y, paths_of(data));
     gtk_drag_finish(context, TRUE, FALSE, time);
-  } else {
-    post(view, Kind::Enter, at.x, at.y, paths_of(data));
   }
   g_signal_stop_emission_by_name(widget, "drag-data-received");
 }

@@ -33,6 +33,7 @@ struct WindowNative {
 
 struct DragState {
   bool entered = false;
+  bool enter_pending = false;  // the paths for the enter were asked for and have not arrived
   bool dropping = false;
   bool leave_pending = false;  // a leave that a drop may still cancel
   int x = 0, y = 0;            // last pointer position, widget coordinates
