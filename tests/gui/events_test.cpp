@@ -53,8 +53,14 @@ TEST_F(Events, ResizeReachesAnyButNotAnyLabelWhichStillGetsEmitToWindow) {
   )", "", "Events"));
   auto app = open();
   server.wait_for("listening");
-  x11::resize(x11::wait_for_window("Corvel Test").id, 600, 700);
-  nlohmann::json resize = server.wait_for("resize");
+  // A resize asked for while GTK still settles the first size can be undone: ask until it is seen.
+  unsigned long window = x11::wait_for_window("Corvel Test").id;
+  std::optional<nlohmann::json> seen;
+  while (!seen) {
+    x11::resize(window, 600, 700);
+    seen = server.wait_for("resize", std::chrono::milliseconds(500));
+  }
+  nlohmann::json resize = *seen;
   EXPECT_EQ(resize["event"], "corvel://resize");
   EXPECT_EQ(resize["payload"], (nlohmann::json{{"width", 600}, {"height", 700}}));
   nlohmann::json custom = server.wait_for("custom");

@@ -96,3 +96,20 @@ nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
 }
 
 }  // namespace corvel_test
+
+namespace corvel_test {
+
+std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    while (!reports_.empty()) {
+      nlohmann::json report = std::move(reports_.front());
+      reports_.pop_front();
+      if (report.is_object() && report.value("kind", "") == kind) return report;
+    }
+    if (!cv_.wait_until(lock, deadline, [&] { return !reports_.empty(); })) return std::nullopt;
+  }
+}
+
+}  // namespace corvel_test

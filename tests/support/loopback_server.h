@@ -1,6 +1,7 @@
 #pragma once
 // An HTTP server on 127.0.0.1 for GUI tests, on its own thread and main context. It serves the
 // pages a test registers and collects what pages POST to /report.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -35,6 +36,8 @@ class LoopbackServer {
   nlohmann::json next_report();
   // Waits for a report whose "kind" member equals `kind`, dropping others.
   nlohmann::json wait_for(const std::string& kind);
+  // The same, giving up after `patience` (for tests that repeat an action until it is seen).
+  std::optional<nlohmann::json> wait_for(const std::string& kind, std::chrono::milliseconds patience);
 
  private:
   struct Page {
