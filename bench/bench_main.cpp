@@ -4,6 +4,7 @@
 // Run under a display and a session bus: xvfb-run -a dbus-run-session -- corvel-bench
 //   --runs R      process runs per subject (default 5)
 //   --calls N     calls per measure inside one run (default 1000)
+//   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
 //   --verbose     print every run's values
@@ -55,8 +56,8 @@ std::vector<Row> rows(int calls) {
       {"start", "process start to first page script (ms)", 0},
       {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3},
       {"message", "sequential message round trip (ms, mean of " + n + ")", 3},
-      {"concurrentFetch", n + " concurrent scheme calls (ms)", 1},
-      {"concurrentMessage", n + " concurrent message calls (ms)", 1},
+      {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1},
+      {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1},
       {"ownPeakLoaded", "UI process peak RSS after load (MiB)", 1},
       {"treePeakLoaded", "all processes peak RSS after load (MiB)", 1},
       {"treePssLoaded", "all processes PSS after load (MiB)", 1},
@@ -154,17 +155,19 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-52s %12s %12s %8s\n", "measure (median)", "bare", "engine", "ratio");
-  std::printf("%s\n", std::string(87, '-').c_str());
+  std::printf("\n%-58s %12s %12s %8s\n", "measure (median)", "bare", "engine", "ratio");
+  std::printf("%s\n", std::string(93, '-').c_str());
   for (const Row& row : rows(options.page.calls)) {
     auto bare = medians("bare", row.key);
     auto engine = medians("engine", row.key);
     if (!bare || !engine) continue;
-    std::printf("%-52s %12.*f %12.*f %8.2f\n", row.label.c_str(), row.digits, *bare, row.digits, *engine,
+    std::printf("%-58s %12.*f %12.*f %8.2f\n", row.label.c_str(), row.digits, *bare, row.digits, *engine,
                 *bare > 0 ? *engine / *bare : 0.0);
   }
-  std::printf("\nruns per subject: %zu bare, %zu engine; calls per measure: %d (after %d warm-up calls)\n",
-              results.at("bare").size(), results.at("engine").size(), options.page.calls, options.page.warmup);
+  std::printf("\nruns per subject: %zu bare, %zu engine; calls per measure: %d (sequential after %d warm-up calls, "
+              "concurrent as the median of %d bursts); ratio = engine / bare\n",
+              results.at("bare").size(), results.at("engine").size(), options.page.calls, options.page.warmup,
+              options.page.bursts);
   if (auto preflights = medians("bare", "preflights")) {
     std::printf("CORS preflight requests the bare scheme handler saw per run: %.0f\n", *preflights);
   }
@@ -179,6 +182,8 @@ Options parse(int argc, char** argv) {
       options.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--calls" && has_value) {
       options.page.calls = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--bursts" && has_value) {
+      options.page.bursts = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--no-warmup") {
       options.warmup = false;
     } else if (a == "--verbose") {
@@ -186,7 +191,7 @@ Options parse(int argc, char** argv) {
     } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 || std::strcmp(argv[i + 1], "engine") == 0)) {
       options.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--no-warmup] [--verbose] [--only bare|engine]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] [--only bare|engine]\n", argv[0]);
       std::exit(2);
     }
   }

@@ -16,10 +16,16 @@ async function sequential(call) {
   return (performance.now() - start) / CALLS;
 }
 
+// The median of several bursts: one burst alone swings with whatever else the machine does.
 async function concurrent(call) {
-  const start = performance.now();
-  await Promise.all(Array.from({length: CALLS}, () => call()));
-  return performance.now() - start;
+  const times = [];
+  for (let burst = 0; burst < BURSTS; burst++) {
+    const start = performance.now();
+    await Promise.all(Array.from({length: CALLS}, () => call()));
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return times[times.length >> 1];
 }
 
 function bareTransports() {
@@ -97,7 +103,7 @@ window.addEventListener('load', () => setTimeout(async () => {
 std::string bench_page(const PageSettings& s) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bench</title><script>const CALLS = " +
          std::to_string(s.calls) + ", WARMUP = " + std::to_string(s.warmup) +
-         ", PAUSE_MS = " + std::to_string(s.pause_ms) + ";" + kScript +
+         ", BURSTS = " + std::to_string(s.bursts) + ", PAUSE_MS = " + std::to_string(s.pause_ms) + ";" + kScript +
          "</script></head><body><p>Round trips between the page and native code.</p></body></html>";
 }
 

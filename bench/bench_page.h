@@ -6,6 +6,7 @@
 //   messageMs          mean of `calls` sequential round trips over the script-message channel
 //                      (bare: postMessage answered by evaluate_javascript, engine: transport B)
 //   concurrentFetchMs  `calls` custom-scheme round trips started at once, until the last answers
+//                      (median of `bursts` such bursts)
 //   concurrentMessageMs the same over the script-message channel
 //   firstScript        Date.now() when the first script of the page ran
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
@@ -17,6 +18,7 @@ namespace corvel_bench {
 struct PageSettings {
   int calls = 1000;
   int warmup = 50;
+  int bursts = 5;
   int pause_ms = 1000;
 };
 

@@ -1,6 +1,7 @@
 // Window events reaching page listeners through the event bus, in the test application.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/support/app_process.h"
@@ -118,8 +119,14 @@ TEST_F(Events, TwoWebviewsEachReceiveOneDeliveryForTheirOwnListener) {
   )"));
   auto app = open(R"([{"label": "one", "title": "one", "url": ")" + server.url("/") + R"("},
                       {"label": "two", "title": "two", "url": ")" + server.url("/") + R"("}])");
-  for (const char* kind : {"ping-one", "ping-two"}) {
-    nlohmann::json ping = server.wait_for(kind);
+  // The two reports may come in either order.
+  std::map<std::string, nlohmann::json> pings;
+  while (pings.size() < 2) {
+    nlohmann::json report = server.next_report();
+    std::string kind = report.value("kind", "");
+    if (kind == "ping-one" || kind == "ping-two") pings[kind] = report;
+  }
+  for (auto& [kind, ping] : pings) {
     EXPECT_EQ(ping["own"], true) << kind;
     EXPECT_EQ(ping["payload"], 42) << kind;
     EXPECT_EQ(ping["count"], 1) << kind;

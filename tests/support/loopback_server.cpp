@@ -89,10 +89,21 @@ nlohmann::json LoopbackServer::next_report() {
 }
 
 nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
-  for (;;) {
-    nlohmann::json report = next_report();
-    if (report.is_object() && report.value("kind", "") == kind) return report;
+  std::unique_lock lock(mutex_);
+  std::optional<nlohmann::json> found;
+  cv_.wait(lock, [&] { return (found = take_locked(kind)).has_value(); });
+  return *found;
+}
+
+std::optional<nlohmann::json> LoopbackServer::take_locked(const std::string& kind) {
+  for (auto it = reports_.begin(); it != reports_.end(); ++it) {
+    if (it->is_object() && it->value("kind", "") == kind) {
+      nlohmann::json report = std::move(*it);
+      reports_.erase(it);
+      return report;
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace corvel_test
@@ -100,16 +111,10 @@ nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
 namespace corvel_test {
 
 std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, std::chrono::milliseconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
   std::unique_lock lock(mutex_);
-  for (;;) {
-    while (!reports_.empty()) {
-      nlohmann::json report = std::move(reports_.front());
-      reports_.pop_front();
-      if (report.is_object() && report.value("kind", "") == kind) return report;
-    }
-    if (!cv_.wait_until(lock, deadline, [&] { return !reports_.empty(); })) return std::nullopt;
-  }
+  std::optional<nlohmann::json> found;
+  cv_.wait_for(lock, patience, [&] { return (found = take_locked(kind)).has_value(); });
+  return found;
 }
 
 }  // namespace corvel_test

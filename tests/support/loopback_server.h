@@ -34,7 +34,7 @@ class LoopbackServer {
 
   // The next report a page POSTed to /report (a JSON body); waits as long as the page needs.
   nlohmann::json next_report();
-  // Waits for a report whose "kind" member equals `kind`, dropping others.
+  // Waits for a report whose "kind" member equals `kind`; other reports stay queued.
   nlohmann::json wait_for(const std::string& kind);
   // The same, giving up after `patience` (for tests that repeat an action until it is seen).
   std::optional<nlohmann::json> wait_for(const std::string& kind, std::chrono::milliseconds patience);
@@ -45,6 +45,7 @@ class LoopbackServer {
     std::string content_type;
     std::map<std::string, std::string> headers;
   };
+  std::optional<nlohmann::json> take_locked(const std::string& kind);
   static void handle(_SoupServer*, void* message, const char* path, void* query, void* self);
 
   std::string origin_;
