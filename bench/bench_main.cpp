@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,26 +85,42 @@ void add_memory(Values& values, const corvel_bench::TreeMemory& m, const std::st
 }
 
 // A checked echo answer: the bare program wraps the body, the test app's echo names its type too.
-bool echoed(const nlohmann::json& answer) {
+bool echoed(const nlohmann::json& r, const char* key) {
+  if (!r.contains(key)) return false;
+  const nlohmann::json& answer = r[key];
   return answer.is_object() && answer.contains("payload") && answer["payload"] == nlohmann::json::object();
 }
 
 std::optional<Values> read_measures(const nlohmann::json& r, double started, std::string& error) {
-  if (r.contains("error")) return error = "page: " + r["error"].get<std::string>(), std::nullopt;
-  if (!echoed(r["sampleFetch"]) || !echoed(r["sampleMessage"])) {
-    return error = "unexpected echo answers: " + r["sampleFetch"].dump() + " " + r["sampleMessage"].dump(), std::nullopt;
+  if (r.contains("error")) return error = "page: " + r["error"].dump(), std::nullopt;
+  if (!echoed(r, "sampleFetch") || !echoed(r, "sampleMessage")) {
+    return error = "unexpected echo answers: " + r.dump(), std::nullopt;
   }
   Values v;
+  for (const char* key : {"firstScript", "fetchMs", "messageMs", "concurrentFetchMs", "concurrentMessageMs"}) {
+    if (!r.contains(key) || !r[key].is_number()) return error = std::string("no number for ") + key, std::nullopt;
+  }
   v["start"] = r["firstScript"].get<double>() - started;
   v["fetch"] = r["fetchMs"];
   v["message"] = r["messageMs"];
   v["concurrentFetch"] = r["concurrentFetchMs"];
   v["concurrentMessage"] = r["concurrentMessageMs"];
-  if (r.contains("stats")) v["preflights"] = r["stats"]["options"];
+  if (r.contains("stats") && r["stats"].contains("options")) v["preflights"] = r["stats"]["options"];
   return v;
 }
 
-std::optional<Values> run_once(BenchServer& server, const Subject& subject, const Options& options, std::string& error) {
+// Waits for a report while reading what the subject writes, so a chatty web process never
+// blocks on a full pipe.
+std::optional<nlohmann::json> await_report(BenchServer& server, corvel_test::AppProcess& app, const std::string& kind,
+                                           int seconds) {
+  for (int waited = 0; waited < seconds; ++waited) {
+    if (auto report = server.wait_for(kind, std::chrono::seconds(1))) return report;
+    (void)app.err();
+  }
+  return std::nullopt;
+}
+
+std::optional<Values> run_once(BenchServer& server, const Subject& subject, std::string& error) {
   server.clear();
   corvel_test::TempDir home;
   std::map<std::string, std::string> env{{"XDG_DATA_HOME", home.str() + "/data"},
@@ -119,10 +134,10 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   }
   double started = now_ms();
   corvel_test::AppProcess app(subject.binary, env, args);
-  auto loaded = server.wait_for("loaded", std::chrono::seconds(60));
+  auto loaded = await_report(server, app, "loaded", 60);
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
-  auto report = server.wait_for("bench", std::chrono::seconds(300));
+  auto report = await_report(server, app, "bench", 300);
   if (!report) return error = "no results within 300 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
   corvel_bench::TreeMemory after = corvel_bench::tree_memory(app.pid());
   app.terminate();
@@ -188,10 +203,12 @@ Options parse(int argc, char** argv) {
       options.warmup = false;
     } else if (a == "--verbose") {
       options.verbose = true;
-    } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 || std::strcmp(argv[i + 1], "engine") == 0)) {
+    } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 ||
+                                              std::strcmp(argv[i + 1], "engine") == 0)) {
       options.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] [--only bare|engine]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
+                   "[--only bare|engine]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -214,7 +231,7 @@ int main(int argc, char** argv) {
       const Subject& subject = subjects[(k + static_cast<size_t>(round + 1)) % subjects.size()];
       if (!options.only.empty() && subject.name != options.only) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, options, error);
+      std::optional<Values> values = run_once(server, subject, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());

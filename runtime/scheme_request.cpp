@@ -1,5 +1,6 @@
 #include "runtime/scheme_request.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -82,18 +83,21 @@ class PendingRequest {
   std::shared_ptr<RuntimeContext> context_;
 };
 
-bool read_body(WebKitURISchemeRequest* request, std::vector<uint8_t>& body) {
+// Reads through a small buffer: growing the body by large zero-filled steps costs more than the
+// copy for the usual small invoke bodies.
+bool read_body(WebKitURISchemeRequest* request, std::vector<uint8_t>& body, size_t expected_size) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return true;
-  constexpr size_t kChunk = 64 * 1024;
+  body.reserve(expected_size);
+  uint8_t chunk[16 * 1024];
   bool ok = true;
   for (;;) {
-    size_t used = body.size();
-    body.resize(used + kChunk);
     GError* error = nullptr;
-    gssize read = g_input_stream_read(stream, body.data() + used, kChunk, nullptr, &error);
-    body.resize(used + (read > 0 ? static_cast<size_t>(read) : 0));
-    if (read > 0) continue;
+    gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, &error);
+    if (read > 0) {
+      body.insert(body.end(), chunk, chunk + read);
+      continue;
+    }
     if (error) {
       ok = false;
       g_error_free(error);
@@ -128,7 +132,10 @@ std::optional<HttpRequest> assemble(WebKitURISchemeRequest* request, const char*
   if (!is_valid_method(out.method)) return std::nullopt;
   if (!g_uri_is_valid(uri, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)) return std::nullopt;
   if (!copy_headers(request, out.headers)) return std::nullopt;
-  if (!read_body(request, out.body)) return std::nullopt;
+  goffset length = soup_message_headers_get_content_length(out.headers.raw());
+  // The page states the length; the reservation is capped so a false claim costs nothing.
+  size_t expected = length > 0 ? std::min<size_t>(static_cast<size_t>(length), 16u << 20) : 0;
+  if (!read_body(request, out.body, expected)) return std::nullopt;
   return out;
 }
 

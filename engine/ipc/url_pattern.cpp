@@ -255,7 +255,7 @@ EngineResult<std::shared_ptr<GRegex>> compile_component(std::string_view text, c
   GError* error = nullptr;
   // Raw bytes: tested texts are percent-encoded ASCII, and nothing may fail on invalid UTF-8.
   GRegex* compiled =
-      g_regex_new(regex.c_str(), static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_DOTALL | G_REGEX_DOLLAR_ENDONLY),
+      g_regex_new(regex.c_str(), static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_DOTALL | G_REGEX_DOLLAR_ENDONLY | G_REGEX_OPTIMIZE),
                   static_cast<GRegexMatchFlags>(0), &error);
   if (compiled == nullptr) {
     std::string reason = error != nullptr ? error->message : "the expression does not compile";

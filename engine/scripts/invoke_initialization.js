@@ -13,12 +13,18 @@
     return !customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)
   }
 
+  // A plain object unless the caller adds headers of its own: it is the cheaper form for fetch.
   function requestHeaders(message, contentType) {
-    const headers = new Headers((message.options && message.options.headers) || {})
-    headers.set('Content-Type', contentType)
-    headers.set('Corvel-Callback', message.callback)
-    headers.set('Corvel-Error', message.error)
-    headers.set('Corvel-Invoke-Key', invokeKey)
+    const own = {
+      'Content-Type': contentType,
+      'Corvel-Callback': String(message.callback),
+      'Corvel-Error': String(message.error),
+      'Corvel-Invoke-Key': invokeKey
+    }
+    const extra = message.options && message.options.headers
+    if (!extra) return own
+    const headers = new Headers(extra)
+    for (const name in own) headers.set(name, own[name])
     return headers
   }
 

@@ -121,7 +121,9 @@ class Bridge : public Js {
   }
 };
 
-constexpr std::string_view kHeaders = "__fetches[0].init.headers";
+// The bridge passes a plain object, or a Headers object when the caller adds headers.
+constexpr std::string_view kHeaders =
+    "((h) => h instanceof Headers ? h : new Headers(h))(__fetches[0].init.headers)";
 
 TEST(BridgeGlobals, ReadOnlyGlobalsMetadataAndPath) {
   Bridge page;
