@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "bench/bench_page.h"
-#include "bench/bench_server.h"
+#include "tests/support/loopback_server.h"
 #include "bench/process_memory.h"
 #include "tests/support/app_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using corvel_bench::BenchServer;
+using BenchServer = corvel_test::LoopbackServer;
 using Values = std::map<std::string, double>;
 
 struct Subject {
@@ -114,7 +114,7 @@ std::optional<Values> read_measures(const nlohmann::json& r, double started, std
 std::optional<nlohmann::json> await_report(BenchServer& server, corvel_test::AppProcess& app, const std::string& kind,
                                            int seconds) {
   for (int waited = 0; waited < seconds; ++waited) {
-    if (auto report = server.wait_for(kind, std::chrono::seconds(1))) return report;
+    if (auto report = server.wait_for(kind, std::chrono::milliseconds(1000))) return report;
     (void)app.err();
   }
   return std::nullopt;

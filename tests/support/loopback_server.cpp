@@ -95,6 +95,11 @@ nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
   return *found;
 }
 
+void LoopbackServer::clear() {
+  std::lock_guard lock(mutex_);
+  reports_.clear();
+}
+
 std::optional<nlohmann::json> LoopbackServer::take_locked(const std::string& kind) {
   for (auto it = reports_.begin(); it != reports_.end(); ++it) {
     if (it->is_object() && it->value("kind", "") == kind) {

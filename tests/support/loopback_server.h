@@ -36,6 +36,8 @@ class LoopbackServer {
   nlohmann::json next_report();
   // Waits for a report whose "kind" member equals `kind`; other reports stay queued.
   nlohmann::json wait_for(const std::string& kind);
+  // Drops every report not yet taken.
+  void clear();
   // The same, giving up after `patience` (for tests that repeat an action until it is seen).
   std::optional<nlohmann::json> wait_for(const std::string& kind, std::chrono::milliseconds patience);
 
