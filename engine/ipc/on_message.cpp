@@ -1,6 +1,8 @@
 // The dispatcher of every invoke: invoke key, origin, access list, then plugin or application
 // command handler.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "engine/app_manager.h"
 #include "engine/ipc/channel.h"
@@ -28,6 +30,26 @@ struct Access {
   bool has_app_manifest = false;
 };
 
+// The caller's origin, classified once per page address. Calls reach `on_message` on the main
+// thread, and a page makes its calls from one address, so one remembered answer serves nearly all.
+struct OriginMemo {
+  const AppManager* app = nullptr;
+  std::string url;
+  bool local = false;
+  std::optional<Origin> origin;  // built when a decision first needs it
+};
+
+OriginMemo& classify(const AppManager& app, const std::string& url) {
+  thread_local OriginMemo memo;
+  if (memo.app == &app && memo.url == url) return memo;
+  const WebviewManager& webviews = app.webviews();
+  memo = OriginMemo{&app, url,
+                    is_local_url(url, application_url(app.config()), [&webviews](std::string_view scheme) {
+                      return webviews.uri_scheme_protocols.contains(std::string(scheme));
+                    })};
+  return memo;
+}
+
 InvokeError not_found(std::string_view command) {
   return InvokeError::from_text("Command " + std::string(command) + " not found");
 }
@@ -43,22 +65,20 @@ void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) 
   }
 
   // Classified only when a decision needs it, so that refusals stay cheap.
-  std::optional<bool> local;
-  auto is_local = [&] {
-    if (!local) {
-      local = is_local_url(request.url, application_url(app->config()), [&webviews](std::string_view scheme) {
-        return webviews.uri_scheme_protocols.contains(std::string(scheme));
-      });
-    }
-    return *local;
+  OriginMemo* memo = nullptr;
+  auto origin = [&]() -> OriginMemo& {
+    if (!memo) memo = &classify(*app, request.url);
+    return *memo;
   };
+  auto is_local = [&] { return origin().local; };
 
   Access access = app->with_authority([&](const RuntimeAuthority& authority) {
     Access out{std::nullopt, authority.has_app_manifest()};
     // Nothing admits a command the allow table lacks: no origin needs building for it.
     if (authority.allowed_commands().contains(request.cmd)) {
-      const Origin origin = is_local() ? Origin::local() : Origin::remote(request.url);
-      out.entries = authority.resolve_access(request.cmd, window_label(), label(), origin);
+      OriginMemo& caller = origin();
+      if (!caller.origin) caller.origin = caller.local ? Origin::local() : Origin::remote(request.url);
+      out.entries = authority.resolve_access(request.cmd, window_label(), label(), *caller.origin);
     }
     return out;
   });
