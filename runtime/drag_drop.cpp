@@ -32,13 +32,20 @@ std::vector<std::string> paths_of(GtkSelectionData* data) {
   return paths;
 }
 
-gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
-  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+// The pointer is over the view again: a pending leave no longer counts, and its position is kept.
+WebviewNative* track_pointer(WebKitWebView* view, gint x, gint y) {
   WebviewNative* native = WebviewNative::of(view);
-  if (!native) return FALSE;
+  if (!native) return nullptr;
   native->drag.leave_pending = false;
   native->drag.x = x;
   native->drag.y = y;
+  return native;
+}
+
+gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+  WebviewNative* native = track_pointer(view, x, y);
+  if (!native) return FALSE;
   if (!native->drag.entered) {
     // Enter is reported once the dragged paths arrive; no over goes before it.
     native->drag.entered = true;
@@ -71,11 +78,8 @@ void on_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, Gt
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-  WebviewNative* native = WebviewNative::of(view);
+  WebviewNative* native = track_pointer(view, x, y);
   if (!native) return FALSE;
-  native->drag.leave_pending = false;
-  native->drag.x = x;
-  native->drag.y = y;
   native->drag.dropping = true;
   gtk_drag_get_data(widget, context, uri_list(), time);
   return TRUE;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/config/config.h"
+#include "engine/default_port.h"
 
 namespace corvel {
 
@@ -28,12 +29,6 @@ std::string ascii_lower(const char* text) {
   return lower.get();
 }
 
-int default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return -1;
-}
 
 std::optional<UrlParts> parse_url(std::string_view text) {
   const std::string owned(text);

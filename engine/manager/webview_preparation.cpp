@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/app_manager.h"
+#include "engine/default_port.h"
 #include "engine/ipc/ipc_scheme.h"
 #include "engine/manager/label.h"
 #include "engine/path/app_dirs.h"
@@ -34,12 +35,6 @@ std::optional<ParsedUrl> parse_url(const std::string& text) {
   return out;
 }
 
-int default_port(const std::string& scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return -1;
-}
 
 std::string pattern_json(const Pattern& pattern) {
   return nlohmann::json{{"pattern", std::string(pattern.name())}}.dump();
