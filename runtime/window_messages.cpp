@@ -63,6 +63,9 @@ void center_window(GtkWindow* window) {
   GdkMonitor* monitor = window_gdk_monitor(window);
   if (!monitor) return;
   MonitorArea area = monitor_area(monitor);
+  // A resize asked for earlier in this loop turn is only sent at the next layout; send it now so
+  // the centre is computed for the size the window is about to have.
+  gtk_container_check_resize(GTK_CONTAINER(window));
   PhysicalPosition p = centered_position(area, outer_size(window));
   gtk_window_move(window, p.x / area.scale, p.y / area.scale);
 }

@@ -41,6 +41,9 @@ struct Recorder {
       if (auto* resized = std::get_if<window_event::Resized>(&event)) {
         log->add("size:" + std::to_string(resized->size.width) + "x" + std::to_string(resized->size.height));
       }
+      if (auto* moved = std::get_if<window_event::Moved>(&event)) {
+        log->add("at:" + std::to_string(moved->position.x) + "," + std::to_string(moved->position.y));
+      }
     });
   }
   // Only the kinds given, in recorded order.
@@ -298,13 +301,13 @@ TEST(RuntimeWindow, CentredAndKeptOnScreenAtCreation) {
   EXPECT_EQ(*window.dispatcher->outer_position(), (PhysicalPosition{(1280 - 401) / 2, (1024 - 924) / 2}));
 
   // The centre command does the same for the current size.
-  ASSERT_TRUE(window.dispatcher->set_size(Size{Size::Unit::Logical, 200, 100}).ok());
+  // The size is asked for in the same turn as the centring, before the window has it.
   Recorder recorder(window);
   ASSERT_TRUE(window.dispatcher->set_position(Position{Position::Unit::Logical, 0, 0}).ok());
-  ASSERT_TRUE(recorder.log.wait_for("listener:Moved"));
-  recorder.log.clear();
+  ASSERT_TRUE(recorder.log.wait_for("at:0,0"));
+  ASSERT_TRUE(window.dispatcher->set_size(Size{Size::Unit::Logical, 200, 100}).ok());
   ASSERT_TRUE(window.dispatcher->center().ok());
-  ASSERT_TRUE(recorder.log.wait_for("listener:Moved"));
+  ASSERT_TRUE(recorder.log.wait_for("at:540,462"));
   EXPECT_EQ(*window.dispatcher->outer_position(), (PhysicalPosition{540, 462}));
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
