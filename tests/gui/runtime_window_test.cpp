@@ -41,6 +41,9 @@ struct Recorder {
       if (auto* resized = std::get_if<window_event::Resized>(&event)) {
         log->add("size:" + std::to_string(resized->size.width) + "x" + std::to_string(resized->size.height));
       }
+      if (auto* focus = std::get_if<window_event::Focused>(&event)) {
+        log->add(focus->focused ? "focused:true" : "focused:false");
+      }
       if (auto* moved = std::get_if<window_event::Moved>(&event)) {
         log->add("at:" + std::to_string(moved->position.x) + "," + std::to_string(moved->position.y));
       }
@@ -226,8 +229,9 @@ TEST(RuntimeWindow, FocusIsReported) {
   Recorder recorder(window);
   corvel_test::x11::wait_for_window("Focus window");
   ASSERT_TRUE(window.dispatcher->set_focus().ok());
-  ASSERT_TRUE(recorder.log.wait_for("callback:Focused"));
-  EXPECT_TRUE(*window.dispatcher->is_focused());
+  ASSERT_TRUE(recorder.log.wait_for("focused:true"));
+  EXPECT_TRUE(runtime_test::eventually([&] { return *window.dispatcher->is_focused(); }))
+      << testing::PrintToString(recorder.log.texts());
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
 
