@@ -95,6 +95,14 @@ void send_update(const std::string& desktop_filename, const std::vector<Property
 
 }  // namespace
 
+std::string launcher_desktop_file(const std::optional<std::string>& given, GtkApplication* application) {
+  if (given) return *given;
+  const char* id = application ? g_application_get_application_id(G_APPLICATION(application)) : nullptr;
+  if (id) return std::string(id) + ".desktop";
+  const char* name = g_get_prgname();
+  return std::string(name ? name : "") + ".desktop";
+}
+
 void set_launcher_badge(std::optional<int64_t> count, const std::string& desktop_filename) {
   send_update(desktop_filename, {{"count", count.value_or(0)}, {"count-visible", count.has_value()}});
 }

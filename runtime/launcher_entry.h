@@ -1,6 +1,8 @@
 #pragma once
 // Launcher badge and progress through the launcher-entry signal that common Linux docks follow
 // on the session bus. Failures are logged and otherwise ignored.
+#include <gtk/gtk.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +10,10 @@
 #include "runtime/dispatch.h"
 
 namespace corvel {
+
+// The desktop file of the launcher entry: the given one, else the application id's, else the
+// program name's.
+std::string launcher_desktop_file(const std::optional<std::string>& given, GtkApplication* application);
 
 // Shows count on the launcher icon of the desktop file (e.g. "com.example.app.desktop");
 // none hides the badge.

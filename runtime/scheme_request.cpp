@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/runtime_context.h"
+#include "runtime/url_check.h"
 
 namespace corvel {
 namespace {
@@ -130,7 +131,7 @@ std::optional<HttpRequest> assemble(WebKitURISchemeRequest* request, const char*
   out.method = method ? method : "GET";
   out.uri = uri;
   if (!is_valid_method(out.method)) return std::nullopt;
-  if (!g_uri_is_valid(uri, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)) return std::nullopt;
+  if (!parses_as_url(uri)) return std::nullopt;
   if (!copy_headers(request, out.headers)) return std::nullopt;
   goffset length = soup_message_headers_get_content_length(out.headers.raw());
   // The page states the length; the reservation is capped so a false claim costs nothing.

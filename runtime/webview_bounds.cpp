@@ -1,6 +1,6 @@
 #include "runtime/webview_bounds.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "runtime/window_geometry.h"
 
@@ -28,18 +28,16 @@ GtkLayout* ensure_layout(WindowWrapper& window) {
   return window.layout;
 }
 
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
-
 void move_into_layout(WindowWrapper& window, WebviewWrapper& webview, const LogicalRect& bounds) {
   GtkLayout* layout = ensure_layout(window);
   GtkWidget* widget = webview.widget();
   if (gtk_widget_get_parent(widget) == GTK_WIDGET(layout)) {
-    gtk_layout_move(layout, widget, rounded(bounds.x), rounded(bounds.y));
+    gtk_layout_move(layout, widget, nearest_pixel(bounds.x), nearest_pixel(bounds.y));
   } else {
     unplace_webview(webview);
-    gtk_layout_put(layout, widget, rounded(bounds.x), rounded(bounds.y));
+    gtk_layout_put(layout, widget, nearest_pixel(bounds.x), nearest_pixel(bounds.y));
   }
-  gtk_widget_set_size_request(widget, std::max(0, rounded(bounds.width)), std::max(0, rounded(bounds.height)));
+  gtk_widget_set_size_request(widget, std::max(0, nearest_pixel(bounds.width)), std::max(0, nearest_pixel(bounds.height)));
 }
 
 }  // namespace

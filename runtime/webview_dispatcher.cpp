@@ -1,5 +1,6 @@
 #include "runtime/webview_dispatcher.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/eval_script.h"
@@ -70,8 +71,12 @@ WebkitWebviewDispatcher::WebkitWebviewDispatcher(std::shared_ptr<RuntimeContext>
                                                  std::shared_ptr<ListenerMap<WebviewEvent>> listeners)
     : context_(std::move(context)), id_(id), window_(std::move(window)), listeners_(std::move(listeners)) {}
 
+Message WebkitWebviewDispatcher::message_for(Operation operation) const {
+  return message::Webview{window_->get(), id_, WebviewMessage{WebviewMessage::Kind::Apply, std::move(operation), {}}};
+}
+
 RuntimeResult<void> WebkitWebviewDispatcher::command(Operation operation) const {
-  return context_->send_user_message(message::Webview{window_->get(), id_, WebviewMessage{WebviewMessage::Kind::Apply, std::move(operation), {}}});
+  return context_->send_user_message(message_for(std::move(operation)));
 }
 
 template <class T, class F>
@@ -80,7 +85,7 @@ RuntimeResult<T> WebkitWebviewDispatcher::query(F f) const {
     Operation operation = [f = std::move(f), reply = std::move(reply)](WindowWrapper& w, WebviewWrapper& v) mutable {
       reply.send(f(w, v));
     };
-    return Message(message::Webview{window_->get(), id_, WebviewMessage{WebviewMessage::Kind::Apply, std::move(operation), {}}});
+    return message_for(std::move(operation));
   });
 }
 
@@ -141,14 +146,11 @@ RuntimeResult<void> WebkitWebviewDispatcher::set_focus() {
 
 RuntimeResult<void> WebkitWebviewDispatcher::reparent(WindowId target) {
   RuntimeContext* context = context_.get();
-  RuntimeResult<RuntimeResult<void>> answer =
-      query<RuntimeResult<void>>([context, target](WindowWrapper& w, WebviewWrapper& v) {
-        RuntimeResult<void> moved = reparent_on_main_thread(*context, w, v.id, target);
-        if (!moved) log::error(kTarget, "failed to reparent webview: " + moved.error().to_string());
-        return moved;
-      });
-  if (!answer) return fail(answer.error());
-  return std::move(*answer);
+  return flatten(query<RuntimeResult<void>>([context, target](WindowWrapper& w, WebviewWrapper& v) {
+    RuntimeResult<void> moved = reparent_on_main_thread(*context, w, v.id, target);
+    if (!moved) log::error(kTarget, "failed to reparent webview: " + moved.error().to_string());
+    return moved;
+  }));
 }
 
 RuntimeResult<void> WebkitWebviewDispatcher::set_auto_resize(bool auto_resize) {

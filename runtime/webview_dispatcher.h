@@ -5,6 +5,7 @@
 
 #include "runtime/dispatch.h"
 #include "runtime/listener_map.h"
+#include "runtime/message.h"
 #include "runtime/unique_function.h"
 #include "runtime/windows_store.h"
 
@@ -39,6 +40,8 @@ class WebkitWebviewDispatcher final : public WebviewDispatch {
 
  private:
   using Operation = UniqueFunction<void(WindowWrapper&, WebviewWrapper&)>;
+  // The operation as a webview message for the window that holds the webview now.
+  Message message_for(Operation operation) const;
   RuntimeResult<void> command(Operation operation) const;
   template <class T, class F>
   RuntimeResult<T> query(F f) const;

@@ -11,6 +11,7 @@
 #include "runtime/window_appearance.h"
 #include "runtime/window_dispatcher.h"
 #include "runtime/window_events.h"
+#include "runtime/window_geometry.h"
 #include "runtime/window_messages.h"
 #include "runtime/window_theme.h"
 
@@ -18,8 +19,6 @@ namespace corvel {
 namespace {
 
 constexpr const char* kTarget = "corvel_runtime_webkit";
-
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
 
 // Prevent-overflow and centring, on the monitor of the position or the primary monitor.
 Placement placement_for(const WindowAttributes& a) {
@@ -39,7 +38,7 @@ GtkWindow* new_native_window(RuntimeContext& context) {
 
 void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& placement, WindowWrapper& record) {
   LogicalSize size = placement.inner_size.value_or(a.inner_size.value_or(LogicalSize{800, 600}));
-  int width = std::max(1, rounded(size.width)), height = std::max(1, rounded(size.height));
+  int width = std::max(1, nearest_pixel(size.width)), height = std::max(1, nearest_pixel(size.height));
   // A window that cannot be resized takes its content's size request, not a default size.
   if (a.resizable) {
     gtk_window_set_default_size(window, width, height);
@@ -49,7 +48,7 @@ void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& p
   record.constraints = {a.min_width, a.min_height, a.max_width, a.max_height};
   apply_size_constraints(window, record.constraints);
   std::optional<LogicalPosition> position = placement.position ? placement.position : a.position;
-  if (position) gtk_window_move(window, rounded(position->x), rounded(position->y));
+  if (position) gtk_window_move(window, nearest_pixel(position->x), nearest_pixel(position->y));
 }
 
 void apply_attributes(GtkWindow* window, const WindowAttributes& a, WindowWrapper& record) {

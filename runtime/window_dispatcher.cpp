@@ -1,6 +1,7 @@
 #include "runtime/window_dispatcher.h"
 
-#include <cmath>
+#include <algorithm>
+#include <tuple>
 
 #include "runtime/cursor.h"
 #include "runtime/launcher_entry.h"
@@ -15,21 +16,16 @@
 namespace corvel {
 namespace {
 
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
-
 GdkWindowState gdk_state(GtkWindow* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
-std::optional<double> logical_width(const std::optional<Size>& size, double scale) {
-  if (!size) return std::nullopt;
-  return size->to_logical(scale).width;
-}
-
-std::optional<double> logical_height(const std::optional<Size>& size, double scale) {
-  if (!size) return std::nullopt;
-  return size->to_logical(scale).height;
+// A size bound's logical width and height; both absent for no bound.
+std::pair<std::optional<double>, std::optional<double>> logical_bound(const std::optional<Size>& size, double scale) {
+  if (!size) return {};
+  LogicalSize s = size->to_logical(scale);
+  return {s.width, s.height};
 }
 
 }  // namespace
@@ -38,8 +34,12 @@ WebkitWindowDispatcher::WebkitWindowDispatcher(std::shared_ptr<RuntimeContext> c
                                                std::shared_ptr<ListenerMap<WindowEvent>> listeners)
     : context_(std::move(context)), id_(id), listeners_(std::move(listeners)) {}
 
-RuntimeResult<void> WebkitWindowDispatcher::command(UniqueFunction<void(WindowWrapper&)> operation) const {
-  return context_->send_user_message(message::Window{id_, WindowMessage{WindowMessage::Kind::Apply, std::move(operation)}});
+Message WebkitWindowDispatcher::message_for(Operation operation) const {
+  return message::Window{id_, WindowMessage{WindowMessage::Kind::Apply, std::move(operation)}};
+}
+
+RuntimeResult<void> WebkitWindowDispatcher::command(Operation operation) const {
+  return context_->send_user_message(message_for(std::move(operation)));
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::post(WindowMessage message) const {
@@ -49,10 +49,8 @@ RuntimeResult<void> WebkitWindowDispatcher::post(WindowMessage message) const {
 template <class T, class F>
 RuntimeResult<T> WebkitWindowDispatcher::query(F f) const {
   return request<T>(*context_, [this, &f](typename OneShot<T>::Sender reply) {
-    UniqueFunction<void(WindowWrapper&)> operation = [f = std::move(f), reply = std::move(reply)](WindowWrapper& w) mutable {
-      reply.send(f(w));
-    };
-    return Message(message::Window{id_, WindowMessage{WindowMessage::Kind::Apply, std::move(operation)}});
+    Operation operation = [f = std::move(f), reply = std::move(reply)](WindowWrapper& w) mutable { reply.send(f(w)); };
+    return message_for(std::move(operation));
   });
 }
 
@@ -245,24 +243,20 @@ RuntimeResult<void> WebkitWindowDispatcher::set_visible_on_all_workspaces(bool v
 RuntimeResult<void> WebkitWindowDispatcher::set_size(Size size) {
   return command([size](WindowWrapper& w) {
     LogicalSize s = size.to_logical(corvel::scale_factor(w.window));
-    gtk_window_resize(w.window, std::max(1, rounded(s.width)), std::max(1, rounded(s.height)));
+    gtk_window_resize(w.window, std::max(1, nearest_pixel(s.width)), std::max(1, nearest_pixel(s.height)));
   });
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::set_min_size(std::optional<Size> size) {
   return command([size](WindowWrapper& w) {
-    double scale = corvel::scale_factor(w.window);
-    w.constraints.min_width = logical_width(size, scale);
-    w.constraints.min_height = logical_height(size, scale);
+    std::tie(w.constraints.min_width, w.constraints.min_height) = logical_bound(size, corvel::scale_factor(w.window));
     apply_size_constraints(w.window, w.constraints);
   });
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::set_max_size(std::optional<Size> size) {
   return command([size](WindowWrapper& w) {
-    double scale = corvel::scale_factor(w.window);
-    w.constraints.max_width = logical_width(size, scale);
-    w.constraints.max_height = logical_height(size, scale);
+    std::tie(w.constraints.max_width, w.constraints.max_height) = logical_bound(size, corvel::scale_factor(w.window));
     apply_size_constraints(w.window, w.constraints);
   });
 }
@@ -277,7 +271,7 @@ RuntimeResult<void> WebkitWindowDispatcher::set_size_constraints(SizeConstraints
 RuntimeResult<void> WebkitWindowDispatcher::set_position(Position position) {
   return command([position](WindowWrapper& w) {
     LogicalPosition p = position.to_logical(corvel::scale_factor(w.window));
-    gtk_window_move(w.window, rounded(p.x), rounded(p.y));
+    gtk_window_move(w.window, nearest_pixel(p.x), nearest_pixel(p.y));
   });
 }
 

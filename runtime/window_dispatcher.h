@@ -94,7 +94,10 @@ class WebkitWindowDispatcher final : public WindowDispatch {
   RuntimeResult<void> set_background_color(std::optional<Rgba> color) override;
 
  private:
-  RuntimeResult<void> command(UniqueFunction<void(WindowWrapper&)> operation) const;
+  using Operation = UniqueFunction<void(WindowWrapper&)>;
+  // The operation as a window message for this window.
+  Message message_for(Operation operation) const;
+  RuntimeResult<void> command(Operation operation) const;
   template <class T, class F>
   RuntimeResult<T> query(F f) const;
   template <class F>

@@ -12,6 +12,8 @@ uint32_t to_physical_length(double logical, double scale) {
   return static_cast<uint32_t>(std::min(value, static_cast<double>(std::numeric_limits<uint32_t>::max())));
 }
 
+int nearest_pixel(double value) { return static_cast<int>(std::lround(value)); }
+
 double scale_factor(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
 
 LogicalSize inner_logical_size(GtkWindow* window) {

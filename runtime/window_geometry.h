@@ -21,4 +21,7 @@ RuntimeResult<PhysicalPosition> outer_position(GtkWindow* window);
 // Rounds to the nearest pixel, kept within the unsigned 32-bit range.
 uint32_t to_physical_length(double logical, double scale);
 
+// A coordinate or length rounded to the nearest whole pixel, for GTK calls taking ints.
+int nearest_pixel(double value);
+
 }  // namespace corvel

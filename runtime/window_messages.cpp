@@ -3,7 +3,6 @@
 #include <gdk/gdkx.h>
 
 #include <climits>
-#include <cmath>
 
 #include "runtime/monitor.h"
 #include "runtime/placement.h"
@@ -11,8 +10,6 @@
 
 namespace corvel {
 namespace {
-
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
 
 GdkDevice* pointer_device(GtkWindow* window) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
@@ -78,10 +75,10 @@ void apply_size_constraints(GtkWindow* window, const SizeConstraints& c) {
     return;
   }
   GdkGeometry geometry{};
-  geometry.min_width = c.min_width ? rounded(*c.min_width) : -1;
-  geometry.min_height = c.min_height ? rounded(*c.min_height) : -1;
-  geometry.max_width = c.max_width ? rounded(*c.max_width) : INT_MAX;
-  geometry.max_height = c.max_height ? rounded(*c.max_height) : INT_MAX;
+  geometry.min_width = c.min_width ? nearest_pixel(*c.min_width) : -1;
+  geometry.min_height = c.min_height ? nearest_pixel(*c.min_height) : -1;
+  geometry.max_width = c.max_width ? nearest_pixel(*c.max_width) : INT_MAX;
+  geometry.max_height = c.max_height ? nearest_pixel(*c.max_height) : INT_MAX;
   int hints = (has_min ? GDK_HINT_MIN_SIZE : 0) | (has_max ? GDK_HINT_MAX_SIZE : 0);
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
 }
@@ -103,7 +100,7 @@ void warp_pointer(GtkWindow* window, Position position) {
   LogicalPosition p = position.to_logical(scale_factor(window));
   int x = 0, y = 0;
   gdk_window_get_origin(gdk, &x, &y);
-  gdk_device_warp(pointer, gtk_widget_get_screen(GTK_WIDGET(window)), x + rounded(p.x), y + rounded(p.y));
+  gdk_device_warp(pointer, gtk_widget_get_screen(GTK_WIDGET(window)), x + nearest_pixel(p.x), y + nearest_pixel(p.y));
 }
 
 void set_ignore_cursor_events(GtkWindow* window, bool ignore) {
@@ -133,14 +130,6 @@ uint64_t x11_window_id(GtkWindow* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return 0;
   return gdk_x11_window_get_xid(gdk);
-}
-
-std::string launcher_desktop_file(const std::optional<std::string>& given, GtkApplication* application) {
-  if (given) return *given;
-  const char* id = application ? g_application_get_application_id(G_APPLICATION(application)) : nullptr;
-  if (id) return std::string(id) + ".desktop";
-  const char* name = g_get_prgname();
-  return std::string(name ? name : "") + ".desktop";
 }
 
 }  // namespace corvel

@@ -2,9 +2,6 @@
 // The GTK work behind the window commands that take more than one toolkit call. Main thread.
 #include <gtk/gtk.h>
 
-#include <optional>
-#include <string>
-
 #include "runtime/dispatch.h"
 #include "runtime/windows_store.h"
 
@@ -24,8 +21,5 @@ void begin_move_drag(GtkWindow* window);
 void begin_resize_drag(GtkWindow* window, ResizeDirection direction);
 // The X11 window id; 0 on other backends.
 uint64_t x11_window_id(GtkWindow* window);
-// The desktop file of the launcher entry: the given one, else the application id's, else the
-// program name's.
-std::string launcher_desktop_file(const std::optional<std::string>& given, GtkApplication* application);
 
 }  // namespace corvel
