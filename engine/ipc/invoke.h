@@ -13,12 +13,11 @@
 
 #include "engine/error.h"
 #include "engine/ipc/authority.h"
+#include "engine/scripts/template.h"
 #include "engine/webview/webview.h"
 #include "runtime/http.h"
 
 namespace corvel {
-
-
 
 // A JSON value, or raw bytes that never pass through JSON.
 class InvokeBody {
@@ -73,7 +72,7 @@ class InvokeResponse {
   InvokeResponse(InvokeResponseBody body) : value_(std::move(body)) {}  // NOLINT
   InvokeResponse(InvokeError error) : value_(std::move(error)) {}       // NOLINT
   static InvokeResponse ok_json(const nlohmann::json& value) {
-    return InvokeResponseBody::json_text(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return InvokeResponseBody::json_text(scripts::json_text(value));
   }
   bool is_ok() const { return value_.index() == 0; }
   const InvokeResponseBody& body() const { return std::get<0>(value_); }

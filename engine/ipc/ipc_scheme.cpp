@@ -1,8 +1,7 @@
 #include "engine/ipc/ipc_scheme.h"
 
-#include <glib.h>
-
 #include "engine/app_manager.h"
+#include "engine/ipc/absolute_url.h"
 #include "engine/ipc/message_parser.h"
 #include "engine/ipc/request_parser.h"
 #include "engine/ipc/responder.h"
@@ -25,21 +24,13 @@ HttpResponse preflight() {
 }
 
 void handle_post(const std::weak_ptr<AppManager>& weak, const std::string& label, HttpRequest request,
-                 const Responder& respond) {
+                 Responder respond) {
   const auto manager = weak.lock();
   const auto webview = manager ? manager->webviews().get(label) : std::nullopt;
   if (!webview) return answer(respond, HttpResponse::text(500, "text/plain", "failed to acquire webview reference"));
   auto parsed = parse_invoke_request(std::move(request));
   if (!parsed) return answer(respond, HttpResponse::text(500, "text/plain", parsed.error()));
-  webview->on_message(std::move(*parsed), custom_scheme_responder(respond));
-}
-
-bool is_url(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  g_uri_unref(uri);
-  return true;
+  webview->on_message(std::move(*parsed), custom_scheme_responder(std::move(respond)));
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ bool is_url(const std::string& text) {
 SchemeHandler make_ipc_scheme_handler(std::weak_ptr<AppManager> manager) {
   return [manager = std::move(manager)](const std::string& label, HttpRequest request, Responder respond) {
     if (request.method == "OPTIONS") return answer(respond, preflight());
-    if (request.method == "POST") return handle_post(manager, label, std::move(request), respond);
+    if (request.method == "POST") return handle_post(manager, label, std::move(request), std::move(respond));
     answer(respond, HttpResponse::text(405, "text/plain", "only POST and OPTIONS are allowed"));
   };
 }
@@ -61,7 +52,7 @@ void handle_ipc_post_message(const std::shared_ptr<AppManager>& manager, const D
     (void)webview->eval("console.error(" + scripts::json_text(nlohmann::json(message.error())) + ")");
     return;
   }
-  if (!is_url(uri)) {
+  if (!is_absolute_url(uri)) {
     log::error("corvel::ipc", "invalid IPC request URL");
     return;
   }

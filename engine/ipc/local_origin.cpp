@@ -7,6 +7,7 @@
 
 #include "engine/config/config.h"
 #include "engine/default_port.h"
+#include "engine/ipc/absolute_url.h"
 
 namespace corvel {
 
@@ -58,13 +59,7 @@ bool relative_to(const UrlParts& base, const UrlParts& url) {
 
 std::string application_url(const Config& config) {
   const std::string& dist = config.build.frontend_dist;
-  if (dist.find('\0') == std::string::npos) {
-    if (GUri* uri = g_uri_parse(dist.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-      g_uri_unref(uri);
-      return dist;
-    }
-  }
-  return kAssetOriginUrl;
+  return is_absolute_url(dist) ? dist : kAssetOriginUrl;
 }
 
 bool is_local_url(std::string_view url, std::string_view application_url,

@@ -6,6 +6,7 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
+#include "engine/ipc/absolute_url.h"
 #include "engine/ipc/header_syntax.h"
 
 namespace corvel {
@@ -40,14 +41,6 @@ Result<CallbackFn, std::string> callback_header(const Headers& headers, const He
     return fail(std::string(not_numeric));
   }
   return static_cast<CallbackFn>(number);
-}
-
-bool is_absolute_url(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  g_uri_unref(uri);
-  return true;
 }
 
 // Absent or unreadable: raw bytes. Present but malformed: an error. The value is kept as
@@ -91,10 +84,8 @@ std::optional<std::string> command_from_uri(std::string_view uri) {
 }
 
 Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
-  InvokeRequest out;
   auto cmd = command_from_uri(request.uri);
   if (!cmd) return fail("invalid request URI `" + request.uri + "`");
-  out.cmd = std::move(*cmd);
 
   const Headers& headers = request.headers;
   auto media_type = content_type(headers);
@@ -103,31 +94,32 @@ Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
   auto key = text_header(headers, {"Corvel-Invoke-Key", "missing Corvel-Invoke-Key header",
                                    "Corvel invoke key header value must be a string"});
   if (!key) return fail(std::move(key).error());
-  out.invoke_key = std::move(*key);
 
   auto origin = text_header(headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
   if (!origin) return fail(std::move(origin).error());
   if (!is_absolute_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
-  out.url = std::move(*origin);
 
   auto callback = callback_header(headers,
                                   {"Corvel-Callback", "missing Corvel-Callback header",
                                    "Corvel callback header value must be a string"},
                                   "Corvel callback header value must be a numeric string");
   if (!callback) return fail(std::move(callback).error());
-  out.callback = *callback;
 
   auto error = callback_header(
       headers, {"Corvel-Error", "missing Corvel-Error header", "Corvel error header value must be a string"},
       "Corvel error header value must be a numeric string");
   if (!error) return fail(std::move(error).error());
-  out.error = *error;
 
   auto body = body_of(*media_type, std::move(request.body));
   if (!body) return fail(std::move(body).error());
-  out.body = std::move(*body);
-  out.headers = std::move(request.headers);
-  return out;
+  // Every member given: no placeholder header map or empty JSON object is built and thrown away.
+  return InvokeRequest{.cmd = std::move(*cmd),
+                       .callback = *callback,
+                       .error = *error,
+                       .url = std::move(*origin),
+                       .body = std::move(*body),
+                       .headers = std::move(request.headers),
+                       .invoke_key = std::move(*key)};
 }
 
 }  // namespace corvel

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/default_port.h"
+
 namespace corvel {
 namespace {
 
@@ -273,23 +275,19 @@ bool regex_accepts(GRegex* regex, const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Schemes whose URLs have a host and a hierarchical path.
 
-struct SpecialScheme {
-  std::string_view name;
-  std::string_view default_port;
-};
-constexpr SpecialScheme kSpecialSchemes[] = {{"ftp", "21"},    {"file", ""}, {"http", "80"},
-                                             {"https", "443"}, {"ws", "80"}, {"wss", "443"}};
+// Their implied ports are those of `default_port`.
+constexpr std::string_view kSpecialSchemes[] = {"ftp", "file", "http", "https", "ws", "wss"};
 
-const SpecialScheme* special_scheme(std::string_view protocol) {
-  for (const SpecialScheme& scheme : kSpecialSchemes) {
-    if (scheme.name == protocol) return &scheme;
+bool is_special_scheme(std::string_view protocol) {
+  for (std::string_view scheme : kSpecialSchemes) {
+    if (scheme == protocol) return true;
   }
-  return nullptr;
+  return false;
 }
 
 bool matches_special_scheme(GRegex* protocol) {
-  for (const SpecialScheme& scheme : kSpecialSchemes) {
-    if (regex_accepts(protocol, std::string(scheme.name))) return true;
+  for (std::string_view scheme : kSpecialSchemes) {
+    if (regex_accepts(protocol, std::string(scheme))) return true;
   }
   return false;
 }
@@ -581,17 +579,16 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view url) {
   UrlComponents out;
   auto& parts = out.parts;
   parts[size_t(UrlPart::Protocol)] = ascii_lower(or_empty(g_uri_get_scheme(uri.get())));
-  const SpecialScheme* special = special_scheme(parts[size_t(UrlPart::Protocol)]);
+  const std::string& protocol = parts[size_t(UrlPart::Protocol)];
   parts[size_t(UrlPart::Username)] = percent_encode(or_empty(g_uri_get_user(uri.get())), in_userinfo_set);
   parts[size_t(UrlPart::Password)] = percent_encode(or_empty(g_uri_get_password(uri.get())), in_userinfo_set);
   parts[size_t(UrlPart::Hostname)] = std::move(*hostname);
   const int port = g_uri_get_port(uri.get());
-  if (port >= 0 && (special == nullptr || std::to_string(port) != special->default_port)) {
-    parts[size_t(UrlPart::Port)] = std::to_string(port);
-  }
+  if (port >= 0 && port != default_port(protocol)) parts[size_t(UrlPart::Port)] = std::to_string(port);
   const std::string path = or_empty(g_uri_get_path(uri.get()));
-  parts[size_t(UrlPart::Pathname)] =
-      special != nullptr ? percent_encode(path.empty() ? "/" : path, in_path_set) : percent_encode(path, in_c0_set);
+  parts[size_t(UrlPart::Pathname)] = is_special_scheme(protocol)
+                                         ? percent_encode(path.empty() ? "/" : path, in_path_set)
+                                         : percent_encode(path, in_c0_set);
   parts[size_t(UrlPart::Search)] = percent_encode(or_empty(g_uri_get_query(uri.get())), in_query_set);
   parts[size_t(UrlPart::Hash)] = percent_encode(or_empty(g_uri_get_fragment(uri.get())), in_fragment_set);
   return out;
@@ -606,9 +603,7 @@ EngineResult<UrlPattern> UrlPattern::parse(std::string_view text) {
   auto& protocol = given[size_t(UrlPart::Protocol)];
   if (!protocol) return fail(bad_pattern(text, "it has no protocol"));
   auto& port = given[size_t(UrlPart::Port)];
-  if (const SpecialScheme* scheme = special_scheme(*protocol); scheme != nullptr && port == scheme->default_port) {
-    port = "";
-  }
+  if (const int implied = default_port(*protocol); implied >= 0 && port == std::to_string(implied)) port = "";
 
   UrlPattern pattern;
   pattern.source_ = std::string(text);
