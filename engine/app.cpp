@@ -1,6 +1,5 @@
 #include "engine/app.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -14,19 +13,16 @@
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
 #include "runtime/automation_info.h"
+#include "runtime/fatal.h"
 
 namespace corvel {
 namespace {
 
-[[noreturn]] void die(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
-  std::exit(101);
-}
-
 std::string make_invoke_key() {
   uint8_t bytes[16];
-  if (auto filled = random::fill(bytes); !filled) die("failed to generate the invoke key: " + filled.error().to_string());
+  if (auto filled = random::fill(bytes); !filled) {
+    fatal("failed to generate the invoke key: " + filled.error().to_string());
+  }
   return *z85::encode(bytes);
 }
 
@@ -67,6 +63,7 @@ void App::run(RunHandler callback) {
   runtime->run([this, callback = std::move(callback)](RuntimeRunEvent event) {
     on_runtime_event(std::move(event), callback);
   });
+  std::abort();  // the runtime's loop ends the process itself
 }
 
 void App::on_runtime_event(RuntimeRunEvent event, const RunHandler& callback) {
@@ -87,13 +84,13 @@ void App::on_ready() {
   for (const WindowConfig& config : manager->config().app.windows) {
     if (!config.create) continue;
     auto created = WindowBuilder::from_config(handle_, config).with_webview(WebviewBuilder::from_config(config));
-    if (!created) die("Failed to setup app: " + created.error().to_string());
+    if (!created) fatal("Failed to setup app: " + created.error().to_string());
   }
   manager->assets().setup(&handle_);
   if (SetupHook setup = std::move(setup_)) {
     setup_ = nullptr;
     if (auto result = setup(*this); !result) {
-      die("Failed to setup app: " + Error(Error::Kind::Setup, {result.error()}).to_string());
+      fatal("Failed to setup app: " + Error(Error::Kind::Setup, {result.error()}).to_string());
     }
   }
 }

@@ -22,8 +22,7 @@ EngineResult<Asset> AppManager::get_asset(std::string path) const {
 
 void AppManager::on_webview_close(const std::string& label) {
   if (!webviews_.remove(label)) return;
-  listeners_.unlisten_all_js(label);
-  listeners_.remove_by_target(EventTarget::webview(label));
+  listeners_.remove_webview(label);
   state_.get<ChannelDataIpcQueue>()->remove_webview(label);
 }
 

@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <string>
 #include <thread>
+
+#include "runtime/fatal.h"
 
 namespace corvel::async_runtime {
 namespace {
@@ -20,10 +22,7 @@ GThreadPool* pool() {
     GError* error = nullptr;
     int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     GThreadPool* p = g_thread_pool_new(run_task, nullptr, workers, FALSE, &error);
-    if (!p) {
-      std::fprintf(stderr, "failed to create the async task pool: %s\n", error ? error->message : "");
-      std::exit(101);
-    }
+    if (!p) fatal(std::string("failed to create the async task pool: ") + (error ? error->message : ""));
     return p;
   }();
   return instance;

@@ -1,10 +1,8 @@
 #include "engine/plugin.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/ipc/invoke.h"
 #include "engine/run_event.h"
+#include "runtime/fatal.h"
 
 namespace corvel {
 
@@ -102,34 +100,31 @@ Result<std::unique_ptr<CorvelPlugin>, std::string> PluginBuilder::try_build() {
 
 std::unique_ptr<CorvelPlugin> PluginBuilder::build() {
   auto built = try_build();
-  if (!built) {
-    std::fprintf(stderr, "valid plugin: ReservedName(%s)\n", built.error().c_str());
-    std::exit(101);
-  }
+  if (!built) fatal("valid plugin: ReservedName(" + built.error() + ")");
   return std::move(built).value();
 }
 
 // ---- PluginStore ---------------------------------------------------------------------------
 
-std::vector<std::unique_ptr<Plugin>> PluginStore::take_named_locked(const std::string& name) {
-  std::vector<std::unique_ptr<Plugin>> taken;
+std::vector<std::unique_ptr<Plugin>> PluginStore::register_locked(std::unique_ptr<Plugin> plugin) {
+  std::vector<std::unique_ptr<Plugin>> replaced;
   for (auto it = plugins_.begin(); it != plugins_.end();) {
-    if ((*it)->name() == name) {
-      taken.push_back(std::move(*it));
+    if ((*it)->name() == plugin->name()) {
+      replaced.push_back(std::move(*it));
       it = plugins_.erase(it);
     } else {
       ++it;
     }
   }
-  return taken;
+  plugins_.push_back(std::move(plugin));
+  return replaced;
 }
 
 bool PluginStore::register_plugin(std::unique_ptr<Plugin> plugin) {
   std::vector<std::unique_ptr<Plugin>> replaced;
   {
     std::lock_guard lock(mutex_);
-    replaced = take_named_locked(plugin->name());
-    plugins_.push_back(std::move(plugin));
+    replaced = register_locked(std::move(plugin));
   }
   return !replaced.empty();  // the replaced plugins are destroyed here, running their drop hooks
 }
@@ -150,12 +145,6 @@ EngineResult<void> PluginStore::initialize_locked(Plugin& plugin, const AppHandl
   return {};
 }
 
-EngineResult<void> PluginStore::initialize(Plugin& plugin, const AppHandle& app,
-                                           const std::map<std::string, nlohmann::json>& config) const {
-  std::lock_guard lock(mutex_);
-  return initialize_locked(plugin, app, config);
-}
-
 EngineResult<void> PluginStore::initialize_all(const AppHandle& app,
                                                const std::map<std::string, nlohmann::json>& config) {
   std::lock_guard lock(mutex_);
@@ -171,8 +160,7 @@ EngineResult<void> PluginStore::initialize_and_register(std::unique_ptr<Plugin> 
   {
     std::lock_guard lock(mutex_);
     if (auto result = initialize_locked(*plugin, app, config); !result) return result;
-    replaced = take_named_locked(plugin->name());
-    plugins_.push_back(std::move(plugin));
+    replaced = register_locked(std::move(plugin));
   }
   return {};
 }

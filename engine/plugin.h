@@ -130,8 +130,6 @@ class PluginStore {
   std::vector<std::string> names() const;
 
   // Every operation below runs under the store's lock.
-  EngineResult<void> initialize(Plugin& plugin, const AppHandle& app,
-                                const std::map<std::string, nlohmann::json>& config) const;
   EngineResult<void> initialize_all(const AppHandle& app, const std::map<std::string, nlohmann::json>& config);
   // Gives the call to the first plugin of the name; "plugin {} not found" otherwise (handled).
   bool extend_api(const std::string& plugin_name, Invoke invoke);
@@ -149,7 +147,9 @@ class PluginStore {
  private:
   EngineResult<void> initialize_locked(Plugin& plugin, const AppHandle& app,
                                        const std::map<std::string, nlohmann::json>& config) const;
-  std::vector<std::unique_ptr<Plugin>> take_named_locked(const std::string& name);
+  // Drops the plugins of the same name and appends; gives the dropped ones back to be destroyed
+  // once the lock is released.
+  std::vector<std::unique_ptr<Plugin>> register_locked(std::unique_ptr<Plugin> plugin);
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };

@@ -3,9 +3,9 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "runtime/fatal.h"
 
 namespace corvel::random {
 
@@ -26,10 +26,7 @@ namespace {
 template <class T>
 T number_or_die(const char* fatal_text) {
   T value = 0;
-  if (!fill(std::span(reinterpret_cast<uint8_t*>(&value), sizeof value))) {
-    std::fprintf(stderr, "%s\n", fatal_text);
-    std::exit(101);
-  }
+  if (!fill(std::span(reinterpret_cast<uint8_t*>(&value), sizeof value))) fatal(fatal_text);
   return value;
 }
 }  // namespace

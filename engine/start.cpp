@@ -3,9 +3,10 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
+
+#include "runtime/fatal.h"
 
 namespace corvel {
 namespace {
@@ -21,9 +22,8 @@ struct ContextJob {
 
 void* build_context(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  char os_name[16];
-  std::snprintf(os_name, sizeof os_name, "%s", kContextThreadName);
-  pthread_setname_np(pthread_self(), os_name);
+  const std::string os_name(kContextThreadName, 15);
+  pthread_setname_np(pthread_self(), os_name.c_str());
   try {
     job->context = job->make();
   } catch (const std::exception& e) {
@@ -31,12 +31,6 @@ void* build_context(void* data) {
   } catch (...) {
   }
   return nullptr;
-}
-
-[[noreturn]] void die(const char* text) {
-  std::fputs(text, stderr);
-  std::fflush(stderr);
-  std::exit(101);
 }
 
 }  // namespace
@@ -47,15 +41,14 @@ void start(Builder builder, std::function<Context()> make_context, RunHandler ca
   pthread_t thread;
   if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kContextStackSize) != 0 ||
       pthread_create(&thread, &attr, build_context, &job) != 0) {
-    die("unable to create thread with 8MiB stack\n");
+    fatal("unable to create thread with 8MiB stack");
   }
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
-  if (!job.context) die("the generated Corvel `Context` panicked during creation\n");
+  if (!job.context) fatal("the generated Corvel `Context` panicked during creation");
 
   auto result = builder.run(std::move(*job.context), std::move(callback));
-  std::fprintf(stderr, "error while running corvel application: %s\n", result.error().to_string().c_str());
-  std::exit(101);
+  fatal("error while running corvel application: " + result.error().to_string());
 }
 
 }  // namespace corvel

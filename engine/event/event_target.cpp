@@ -24,18 +24,6 @@ std::optional<Kind> kind_from_name(std::string_view name) {
   }
   return std::nullopt;
 }
-
-EventTarget make(Kind kind, std::string label) {
-  switch (kind) {
-    case Kind::Any: return EventTarget::any();
-    case Kind::AnyLabel: return EventTarget::any_label(std::move(label));
-    case Kind::App: return EventTarget::app();
-    case Kind::Window: return EventTarget::window(std::move(label));
-    case Kind::Webview: return EventTarget::webview(std::move(label));
-    case Kind::WebviewWindow: return EventTarget::webview_window(std::move(label));
-  }
-  return EventTarget::any();
-}
 }  // namespace
 
 bool EventTarget::kind_is_labelled(Kind kind) { return kind != Kind::Any && kind != Kind::App; }
@@ -67,11 +55,11 @@ Result<EventTarget, std::string> EventTarget::from_json(const nlohmann::json& va
     return fail("unknown variant `" + kind_member->get<std::string>() +
                 "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`");
   }
-  if (!kind_is_labelled(*kind)) return make(*kind, {});
+  if (!kind_is_labelled(*kind)) return EventTarget(*kind, {});
   auto label = value.find("label");
   if (label == value.end()) return fail(std::string("missing field `label`"));
   if (!label->is_string()) return fail(std::string("invalid type: `label` must be a string"));
-  return make(*kind, label->get<std::string>());
+  return EventTarget(*kind, label->get<std::string>());
 }
 
 void to_json(nlohmann::json& out, const EventTarget& target) { out = target.to_json(); }

@@ -135,10 +135,6 @@ void Listeners::apply_emit(const PendingEmit& emit) const {
 
 // ---- Emission ------------------------------------------------------------------------------
 
-EngineResult<void> Listeners::emit(AppManager& manager, const EmitArgs& args) {
-  return emit_filter(manager, args, EmitFilter::all());
-}
-
 EngineResult<void> Listeners::emit_filter(AppManager& manager, const EmitArgs& args, const EmitFilter& filter) {
   EngineResult<void> scripts_result;
   // Lock order: webview registry, then the script table (inside emit_js).

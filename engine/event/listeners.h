@@ -58,7 +58,6 @@ class Listeners {
   void emit_native(const EmitArgs& args, const EmitFilter& filter);
 
   // ---- Emission to scripts, then to native handlers. Returns the first script evaluation error.
-  EngineResult<void> emit(AppManager& manager, const EmitArgs& args);
   EngineResult<void> emit_filter(AppManager& manager, const EmitArgs& args, const EmitFilter& filter);
 
   // ---- Script subscriptions.

@@ -35,6 +35,16 @@ std::optional<ParsedUrl> parse_url(const std::string& text) {
   return out;
 }
 
+// The host as a page's origin writes it: IPv6 literals in brackets, and web hosts in lower case
+// (they are case-insensitive), so the asset scheme's allowed origin matches the page's Origin.
+std::string origin_host(const ParsedUrl& url) {
+  std::string host = url.host;
+  if (default_port(url.scheme) >= 0) {
+    for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
+  }
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return host;
+}
 
 std::string pattern_json(const Pattern& pattern) {
   return nlohmann::json{{"pattern", std::string(pattern.name())}}.dump();
@@ -167,17 +177,6 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url) {
     return fail(Error::anyhow("data URLs are not supported without the `webview-data-url` feature."));
   }
   return out;
-}
-
-// The host as a page's origin writes it: IPv6 literals in brackets, and web hosts in lower case
-// (they are case-insensitive), so the asset scheme's allowed origin matches the page's Origin.
-std::string origin_host(const ParsedUrl& url) {
-  std::string host = url.host;
-  if (default_port(url.scheme) >= 0) {
-    for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
-  }
-  if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return host;
 }
 
 std::string window_origin(const std::string& url) {
