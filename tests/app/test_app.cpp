@@ -4,8 +4,7 @@
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
-//   CORVEL_TEST_DATA_DIR data directory of the main webview
-//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | ""
+//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | ""
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,7 +33,6 @@ std::vector<corvel::WindowConfig> windows() {
     corvel::WindowConfig main;
     main.title = "Corvel Test";
     main.url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
-    if (const char* dir = std::getenv("CORVEL_TEST_DATA_DIR")) main.data_directory = dir;
     return {main};
   }
   std::vector<corvel::WindowConfig> out;

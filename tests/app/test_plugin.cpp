@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/app_manager.h"
 #include "engine/async_runtime.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
@@ -10,7 +9,7 @@
 namespace {
 
 // "nope" is admitted but handled by nobody.
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "exit", "labels", "hold_resource", "nope"};
+const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "nope"};
 const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
 
 void big(const corvel::Invoke& invoke) {
@@ -30,8 +29,7 @@ void bytes(const corvel::Invoke& invoke) {
 void echo(const corvel::Invoke& invoke) {
   const corvel::InvokeBody& payload = invoke.message.payload;
   if (payload.is_raw()) return invoke.resolver.resolve_raw(payload.raw());
-  invoke.resolver.resolve(nlohmann::json{{"payload", payload.json()},
-                                         {"contentType", payload.is_raw() ? "raw" : "json"}});
+  invoke.resolver.resolve(nlohmann::json{{"payload", payload.json()}, {"contentType", "json"}});
 }
 
 bool handle(corvel::Invoke invoke) {
@@ -45,17 +43,9 @@ bool handle(corvel::Invoke invoke) {
     corvel::async_runtime::spawn([invoke] { big(invoke); });
   } else if (command == "bytes") {
     bytes(invoke);
-  } else if (command == "exit") {
-    auto code = corvel::command_arg<int>(invoke, "code");
-    if (!code) return invoke.resolver.reject_error(code.error()), true;
-    invoke.resolver.resolve(nullptr);
-    invoke.message.webview.app_handle().exit(*code);
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});
-  } else if (command == "hold_resource") {
-    auto rid = invoke.message.webview.app_handle().manager()->resources().add(std::make_shared<NoisyResource>());
-    invoke.resolver.resolve(rid);
   } else {
     return false;
   }

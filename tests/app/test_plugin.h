@@ -11,7 +11,7 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, exit, labels.
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels.
 std::unique_ptr<corvel::Plugin> test_plugin();
 // Admits every command of the test and event plugins for local pages and loopback pages.
 corvel::ResolvedTables test_access_tables();

@@ -46,7 +46,8 @@ constexpr const char* kFetchAll = R"(
 
 class ProductAssets : public ::testing::Test {
  protected:
-  LoopbackServer server{NUVEL_TEST_PORT};
+  std::unique_ptr<LoopbackServer> held = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
+  LoopbackServer& server = *held;
   TempDir data_home;
 };
 

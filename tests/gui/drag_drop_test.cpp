@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/gui/drag_source.h"
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
@@ -59,39 +59,18 @@ void on_gtk_thread(std::function<void()> work) {
   done.wait();
 }
 
-void offer_uris(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uris) {
-  gtk_selection_data_set_uris(data, static_cast<gchar**>(uris));
-}
-
-// A window offering `text/uri-list` for the given files when dragged with button 1.
+// The source window in the top-left corner for the lifetime of the object.
 class DragSource {
  public:
   DragSource(const std::string& title, const std::vector<std::string>& paths) {
-    uris_ = g_new0(gchar*, paths.size() + 1);
-    for (size_t i = 0; i < paths.size(); ++i) uris_[i] = g_filename_to_uri(paths[i].c_str(), nullptr, nullptr);
-    on_gtk_thread([&] {
-      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-      gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
-      gtk_window_set_default_size(GTK_WINDOW(window_), kSourceSize, kSourceSize);
-      gtk_window_move(GTK_WINDOW(window_), kSourceX, kSourceY);
-      GtkWidget* box = gtk_event_box_new();
-      gtk_container_add(GTK_CONTAINER(window_), box);
-      GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
-      gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-      g_signal_connect(box, "drag-data-get", G_CALLBACK(offer_uris), uris_);
-      gtk_widget_show_all(window_);
-    });
+    on_gtk_thread([&] { window_ = drag_test::file_drag_source(title, paths, kSourceX, kSourceY, kSourceSize); });
     x11::wait_for_window(title);
   }
-  ~DragSource() {
-    on_gtk_thread([&] { gtk_widget_destroy(window_); });
-    g_strfreev(uris_);
-  }
+  ~DragSource() { on_gtk_thread([&] { gtk_widget_destroy(window_); }); }
   DragSource(const DragSource&) = delete;
 
  private:
   GtkWidget* window_ = nullptr;
-  gchar** uris_ = nullptr;
 };
 
 // ---- the page and the pointer
@@ -127,11 +106,6 @@ constexpr const char* kListeners = R"(
 
 constexpr const char* kBody =
     "<div style='position:fixed;inset:0;background:#3a6'>drop here</div>";
-
-void xdotool(const std::string& arguments) {
-  std::string command = "xdotool " + arguments;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 // Presses on the source and carries the pointer into the main window, moving within it twice.
 std::string drag_into_window() {
@@ -213,6 +187,17 @@ void expect_same_events(const Heard& heard) {
   EXPECT_EQ(heard.by_listener.count("elsewhere"), 0u);
 }
 
+// What every drag must show: the names `Any` heard (runs folded), payloads as the names promise,
+// one stream for both listeners, and no drop reaching the page. Gives what `Any` heard.
+const std::vector<json>& expect_stream(Heard& heard, const std::vector<std::string>& names, const json& paths) {
+  expect_same_events(heard);
+  const std::vector<json>& any = heard.by_listener["any"];
+  EXPECT_EQ(folded_names(any), names);
+  expect_payloads(any, paths);
+  EXPECT_TRUE(heard.dom_drops.empty()) << heard.dom_drops.front().dump();
+  return any;
+}
+
 class DragDrop : public ::testing::Test {
  protected:
   LoopbackServer server;
@@ -250,19 +235,15 @@ class DragDrop : public ::testing::Test {
 TEST_F(DragDrop, DroppedFilesReachListenersButNotThePage) {
   DragSource source("Drag source", paths);
   auto app = open_main_window();
-  xdotool(drag_into_window() + "mouseup 1");
+  x11::xdotool(drag_into_window() + "mouseup 1");
   Heard heard = collect_until(server, "corvel://drag-drop");
 
-  const std::vector<json>& any = heard.by_listener["any"];
-  std::vector<std::string> expected = {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-drop"};
-  EXPECT_EQ(folded_names(any), expected);
-  expect_payloads(any, paths);
-  expect_same_events(heard);
+  const std::vector<json>& any =
+      expect_stream(heard, {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-drop"}, paths);
   // Dropped where the pointer was released, in the webview's physical pixels (scale 1 here).
   ASSERT_FALSE(any.empty());
   EXPECT_EQ(any.back()["payload"]["position"], (json{{"x", 140}, {"y", 130}}));
   EXPECT_EQ(any.back()["domDrops"], 0);
-  EXPECT_TRUE(heard.dom_drops.empty()) << heard.dom_drops.front().dump();
   app->terminate();
 }
 
@@ -270,16 +251,11 @@ TEST_F(DragDrop, ADragThatLeavesWithoutDroppingEndsWithALeave) {
   DragSource source("Drag source", paths);
   auto app = open_main_window();
   int home_x = kSourceX + kSourceSize / 2, home_y = kSourceY + kSourceSize / 2;
-  xdotool(drag_into_window() + "mousemove " + std::to_string(home_x) + " " + std::to_string(home_y) +
-          " sleep 0.3 mouseup 1");
+  x11::xdotool(drag_into_window() + "mousemove " + std::to_string(home_x) + " " + std::to_string(home_y) +
+               " sleep 0.3 mouseup 1");
   Heard heard = collect_until(server, "corvel://drag-leave");
 
-  const std::vector<json>& any = heard.by_listener["any"];
-  std::vector<std::string> expected = {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-leave"};
-  EXPECT_EQ(folded_names(any), expected);
-  expect_payloads(any, paths);
-  expect_same_events(heard);
-  EXPECT_TRUE(heard.dom_drops.empty()) << heard.dom_drops.front().dump();
+  expect_stream(heard, {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-leave"}, paths);
   app->terminate();
 }
 

@@ -17,11 +17,7 @@ TEST(Managers, RefusedWindowsLeaveTheRegistriesAndTheScreenAsTheyWere) {
   AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_SCENARIO", "managers"}, {"XDG_DATA_HOME", data.str()}});
   // The bare window "second" is closed by the scenario itself; "main" is closed here.
   x11::WindowInfo main = x11::wait_for_window("Corvel Test");
-  for (;;) {
-    std::string out = app.out();
-    if (out.find("destroyed: second") != std::string::npos) break;
-    usleep(50 * 1000);
-  }
+  ASSERT_TRUE(app.wait_for_out("destroyed: second")) << app.out() << app.err();
   x11::request_close(main.id);
   EXPECT_EQ(app.wait(), 0) << app.err();
   std::string out = app.out();

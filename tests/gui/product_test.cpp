@@ -25,7 +25,8 @@ std::string page(const std::string& head_script, const std::string& body = "") {
 
 class Product : public ::testing::Test {
  protected:
-  LoopbackServer server{NUVEL_TEST_PORT};
+  std::unique_ptr<LoopbackServer> held = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
+  LoopbackServer& server = *held;
   TempDir data_home;
 
   std::unique_ptr<AppProcess> start() {
@@ -53,7 +54,7 @@ TEST_F(Product, OpensItsWindowWithTitleSizeMinimumAndIconAndEndsWith0WhenClosed)
   EXPECT_EQ(window.min_width, 380);
   EXPECT_EQ(window.min_height, 560);
   EXPECT_TRUE(window.has_icon);
-  x11::screenshot(std::string(CORVEL_SOURCE_DIR) + "/build/product-window.png");
+  x11::screenshot("/tmp/product-window.png");
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 

@@ -96,10 +96,6 @@ class EventLog {
     std::lock_guard lock(mutex_);
     return texts_;
   }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    texts_.clear();
-  }
 
  private:
   std::mutex mutex_;
@@ -193,6 +189,13 @@ inline corvel::PendingWindow window(std::string label, std::string title) {
   pending.label = std::move(label);
   pending.attributes.title = std::move(title);
   return pending;
+}
+
+// Creates the window; a refusal fails the test and gives an empty window.
+inline corvel::DetachedWindow create(corvel::PendingWindow pending) {
+  auto created = handle()->create_window(std::move(pending));
+  EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().to_string());
+  return created.ok() ? std::move(*created) : corvel::DetachedWindow{};
 }
 
 }  // namespace runtime_test

@@ -5,11 +5,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "tests/gui/drag_source.h"
 #include "tests/gui/runtime_harness.h"
 #include "tests/support/app_process.h"
 #include "tests/support/temp_dir.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using namespace corvel;
-using runtime_test::describe;
+using runtime_test::create;
 using runtime_test::EventLog;
 using runtime_test::handle;
 using runtime_test::Observe;
@@ -83,12 +83,6 @@ PendingWebview webview(const std::string& label, const std::string& handler, std
     traffic->messages.add(detached.label + "|" + uri + "|" + body);
   };
   return w;
-}
-
-DetachedWindow create(PendingWindow pending) {
-  auto created = handle()->create_window(std::move(pending));
-  EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().to_string());
-  return created.ok() ? std::move(*created) : DetachedWindow{};
 }
 
 PendingWindow window_with(const std::string& title, PendingWebview webview) {
@@ -271,7 +265,6 @@ TEST(RuntimeWebview, AutomaticBoundsFollowTheWindowsSize) {
     EXPECT_EQ(*view.position(), c.position);
     EXPECT_EQ(*view.size(), c.size);
     ASSERT_TRUE(window.dispatcher->destroy().ok());
-    corvel_test::x11::find_window("Bounds");
     ASSERT_TRUE(runtime_test::eventually([] { return !corvel_test::x11::find_window("Bounds"); }));
   }
 }
@@ -322,10 +315,7 @@ TEST(RuntimeWebview, VisibilityZoomReparentAndClose) {
 
 // ---- pointer input through the X server (xdotool drives the virtual pointer)
 
-void xdotool(const std::string& arguments) {
-  std::string command = "xdotool " + arguments;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using corvel_test::x11::xdotool;
 
 const char* kReportButtons =
     "for (const kind of ['mousedown', 'mouseup']) document.addEventListener(kind, e => "
@@ -380,27 +370,6 @@ TEST(RuntimeWebview, BackAndForwardButtonsBecomePageEvents) {
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
 
-
-void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-  const gchar* uris[] = {"file:///tmp/one.txt", "file:///tmp/two%20words.txt", nullptr};
-  gtk_selection_data_set_uris(data, const_cast<gchar**>(uris));
-}
-
-// A drag source window of this process offering two files, for dragging onto a webview.
-GtkWidget* drag_source_window() {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Drag source");
-  gtk_window_set_default_size(GTK_WINDOW(window), 100, 100);
-  gtk_window_move(GTK_WINDOW(window), 700, 500);
-  GtkWidget* box = gtk_event_box_new();
-  gtk_container_add(GTK_CONTAINER(window), box);
-  GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
-  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  g_signal_connect(box, "drag-data-get", G_CALLBACK(offer_files), nullptr);
-  gtk_widget_show_all(window);
-  return window;
-}
-
 std::string drag_text(const DragDropEvent& e) {
   static const char* kinds[] = {"Enter", "Over", "Drop", "Leave"};
   std::string text = kinds[static_cast<int>(e.kind)];
@@ -417,7 +386,10 @@ TEST(RuntimeWebview, FileDragsOverAWebviewBecomeWindowEvents) {
   DetachedWindow window = create(std::move(pending));
   ASSERT_TRUE(traffic->messages.wait_for("dropzone|corvel://localhost/index.html|ready"));
   GtkWidget* source = nullptr;
-  runtime_test::on_main_thread([&] { source = drag_source_window(); });
+  // Two files offered from a source window beside the drop target.
+  runtime_test::on_main_thread([&] {
+    source = drag_test::file_drag_source("Drag source", {"/tmp/one.txt", "/tmp/two words.txt"}, 700, 500, 100);
+  });
   corvel_test::x11::wait_for_window("Drag source");
   corvel_test::x11::wait_for_window("Drop target");
 
@@ -456,7 +428,6 @@ TEST(RuntimeWebview, FileDragsOverAWebviewBecomeWindowEvents) {
   runtime_test::on_main_thread([&] { gtk_widget_destroy(source); });
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
-
 
 // ---- automation: decided once per process from the environment, so probed in child processes
 

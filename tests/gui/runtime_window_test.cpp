@@ -13,16 +13,11 @@
 namespace {
 
 using namespace corvel;
+using runtime_test::create;
 using runtime_test::describe;
 using runtime_test::EventLog;
 using runtime_test::handle;
 using runtime_test::Observe;
-
-DetachedWindow create(PendingWindow pending) {
-  auto created = handle()->create_window(std::move(pending));
-  EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().to_string());
-  return created.ok() ? std::move(*created) : DetachedWindow{};
-}
 
 // Records the window's events: listeners as "listener:<kind>", the run callback as
 // "callback:<kind>", and every Resized size as "size:<w>x<h>".

@@ -1,6 +1,7 @@
 // Start-up, run loop and exit of a real engine application under Xvfb.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/support/app_process.h"
@@ -52,30 +53,31 @@ TEST(Startup, ReadyIsDeliveredOnce) {
   EXPECT_EQ(first, run.out.rfind("event: Ready"));
 }
 
-TEST(Startup, PluginConfigurationOtherThanNullStopsStartUp) {
-  Outcome run = run_app({{"CORVEL_TEST_WINDOWS", "[]"}, {"CORVEL_TEST_SCENARIO", "plugin-config-1"}});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.err.find("error while running corvel application: failed to initialize plugin `path`: "
-                         "Error deserializing 'plugins.path' within your Corvel configuration: "),
-            std::string::npos)
-      << run.err;
-}
-
-TEST(Startup, FailingSetupHookStopsStartUp) {
-  Outcome run = run_app({{"CORVEL_TEST_WINDOWS", "[]"}, {"CORVEL_TEST_SCENARIO", "setup-fails"}});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.err.find("Failed to setup app: error encountered during setup hook: the test setup failed"),
-            std::string::npos)
-      << run.err;
-}
-
-TEST(Startup, AConfiguredWindowThatCannotBeCreatedStopsStartUp) {
-  Outcome run = run_app({{"CORVEL_TEST_WINDOWS", R"([{"label": "a b"}])"}});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.err.find("Failed to setup app: runtime error: Window labels must only include alphanumeric "
-                         "characters, `-`, `/`, `:` and `_`."),
-            std::string::npos)
-      << run.err;
+TEST(Startup, FailuresStopStartUpWith101AndTheirMessage) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"plugin configuration other than null",
+       {{"CORVEL_TEST_WINDOWS", "[]"}, {"CORVEL_TEST_SCENARIO", "plugin-config-1"}},
+       "error while running corvel application: failed to initialize plugin `path`: "
+       "Error deserializing 'plugins.path' within your Corvel configuration: "},
+      {"a failing setup hook",
+       {{"CORVEL_TEST_WINDOWS", "[]"}, {"CORVEL_TEST_SCENARIO", "setup-fails"}},
+       "Failed to setup app: error encountered during setup hook: the test setup failed"},
+      {"a configured window that cannot be created",
+       {{"CORVEL_TEST_WINDOWS", R"([{"label": "a b"}])"}},
+       "Failed to setup app: runtime error: Window labels must only include alphanumeric "
+       "characters, `-`, `/`, `:` and `_`."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome run = run_app(c.env);
+    EXPECT_EQ(run.status, 101);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
 }
 
 TEST(Startup, WindowsWithCreateFalseAreNotOpened) {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,17 +71,6 @@ std::vector<int> products_of(int driver) {
   return found;
 }
 
-// The product loads its page from this fixed port; another test run may hold it for a while.
-std::unique_ptr<LoopbackServer> serve_product_port() {
-  for (;;) {
-    try {
-      return std::make_unique<LoopbackServer>(NUVEL_TEST_PORT);
-    } catch (const std::runtime_error&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  }
-}
-
 json session_request() {
   return {{"capabilities",
            {{"alwaysMatch",
@@ -98,7 +86,7 @@ std::string product_page() {
 
 class WebDriver : public ::testing::Test {
  protected:
-  std::unique_ptr<LoopbackServer> product_server = serve_product_port();
+  std::unique_ptr<LoopbackServer> product_server = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
   LoopbackServer other;
   TempDir data_home;
   std::string origin;

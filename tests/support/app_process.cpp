@@ -72,23 +72,30 @@ void AppProcess::drain() {
   }
 }
 
-int AppProcess::wait() {
-  if (finished_) return status_;
-  // Keep reading while waiting, so a chatty child never blocks on a full pipe.
-  for (;;) {
-    pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
-    poll(fds, 2, 100);
-    drain();
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-  }
+// Reads what the child wrote within the next 100 ms and notes whether it has ended. Waits keep
+// reading, so a chatty child never blocks on a full pipe.
+void AppProcess::step() {
+  pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+  poll(fds, 2, 100);
+  drain();
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   while (out_fd_ >= 0 || err_fd_ >= 0) drain();
   finished_ = true;
+}
+
+int AppProcess::wait() {
+  while (!finished_) step();
   return status_;
+}
+
+bool AppProcess::wait_for_out(const std::string& text) {
+  while (out_.find(text) == std::string::npos) {
+    if (finished_) return false;
+    step();
+  }
+  return true;
 }
 
 void AppProcess::terminate() {

@@ -16,6 +16,8 @@ class AppProcess {
   int pid() const { return pid_; }
   // Waits for the process to end; its exit status (or 128 + signal).
   int wait();
+  // Waits until its standard output contains `text`; false if it ends without writing it.
+  bool wait_for_out(const std::string& text);
   // Asks it to stop (SIGTERM) if it still runs.
   void terminate();
   // Everything written so far; complete once `wait` has returned.
@@ -24,6 +26,7 @@ class AppProcess {
 
  private:
   void drain();
+  void step();
   int pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;

@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace corvel_test {
 
@@ -95,9 +97,27 @@ nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
   return *found;
 }
 
+std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  std::optional<nlohmann::json> found;
+  cv_.wait_for(lock, patience, [&] { return (found = take_locked(kind)).has_value(); });
+  return found;
+}
+
 void LoopbackServer::clear() {
   std::lock_guard lock(mutex_);
   reports_.clear();
+}
+
+std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return std::make_unique<LoopbackServer>(port);
+    } catch (const std::runtime_error&) {
+      if (attempt == 300) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 std::optional<nlohmann::json> LoopbackServer::take_locked(const std::string& kind) {
@@ -109,17 +129,6 @@ std::optional<nlohmann::json> LoopbackServer::take_locked(const std::string& kin
     }
   }
   return std::nullopt;
-}
-
-}  // namespace corvel_test
-
-namespace corvel_test {
-
-std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, std::chrono::milliseconds patience) {
-  std::unique_lock lock(mutex_);
-  std::optional<nlohmann::json> found;
-  cv_.wait_for(lock, patience, [&] { return (found = take_locked(kind)).has_value(); });
-  return found;
 }
 
 }  // namespace corvel_test

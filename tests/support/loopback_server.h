@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,10 +37,10 @@ class LoopbackServer {
   nlohmann::json next_report();
   // Waits for a report whose "kind" member equals `kind`; other reports stay queued.
   nlohmann::json wait_for(const std::string& kind);
-  // Drops every report not yet taken.
-  void clear();
   // The same, giving up after `patience` (for tests that repeat an action until it is seen).
   std::optional<nlohmann::json> wait_for(const std::string& kind, std::chrono::milliseconds patience);
+  // Drops every report not yet taken.
+  void clear();
 
  private:
   struct Page {
@@ -60,5 +61,9 @@ class LoopbackServer {
   std::map<std::string, Page> pages_;
   std::deque<nlohmann::json> reports_;
 };
+
+// A server on a fixed port (the product's build loads its page from one). Another test run may
+// hold the port for a while, so binding is retried; after a minute it gives up by throwing.
+std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port);
 
 }  // namespace corvel_test

@@ -117,4 +117,9 @@ void screenshot(const std::string& path) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("screenshot failed");
 }
 
+void xdotool(const std::string& arguments) {
+  std::string command = "xdotool " + arguments;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
 }  // namespace corvel_test::x11

@@ -21,5 +21,7 @@ void request_close(unsigned long window);
 void resize(unsigned long window, int width, int height);
 // Saves the whole screen as a PNG (ImageMagick's import).
 void screenshot(const std::string& path);
+// Drives the pointer as a person would: runs `xdotool <arguments>` (throws if it fails).
+void xdotool(const std::string& arguments);
 
 }  // namespace corvel_test::x11

@@ -40,7 +40,7 @@ class Dispatch {
 
   AppManager& manager() { return *manager_; }
 
-  std::vector<Answer> call(std::string cmd, std::string url = kLocal, std::string key = kKey, Headers headers = {}) {
+  std::vector<Answer> call(std::string cmd, std::string url = kLocal, std::string key = kKey, Headers headers = Headers()) {
     InvokeRequest request;
     request.cmd = std::move(cmd);
     request.callback = 11;
@@ -60,7 +60,7 @@ class Dispatch {
   }
 
   // The text of the one answer a call got.
-  std::string answer_of(std::string cmd, std::string url = kLocal, Headers headers = {}) {
+  std::string answer_of(std::string cmd, std::string url = kLocal, Headers headers = Headers()) {
     const auto answers = call(std::move(cmd), std::move(url), kKey, std::move(headers));
     if (answers.size() != 1) return "<" + std::to_string(answers.size()) + " answers>";
     return answers[0].text;
