@@ -1,14 +1,11 @@
 #include "runtime/script_messages.h"
 
+#include "runtime/ipc_object_script.h"
 #include "runtime/native_data.h"
 #include "runtime/url_check.h"
 
 namespace corvel {
 namespace {
-
-constexpr const char* kIpcScript =
-    "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function(x) { "
-    "window.webkit.messageHandlers['ipc'].postMessage(x) } }) })";
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
@@ -27,7 +24,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
 void connect_script_messages(WebKitWebView* view, WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler(manager, "ipc");
   g_signal_connect_object(manager, "script-message-received::ipc", G_CALLBACK(on_message), view, GConnectFlags(0));
-  WebKitUserScript* script = webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(kIpcObjectScript.data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

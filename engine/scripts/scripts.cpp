@@ -44,7 +44,6 @@ std::string single_quoted_body(std::string_view text) {
   return out;
 }
 
-std::string js_bool(bool value) { return value ? "true" : "false"; }
 
 std::string ids_array(const std::vector<uint32_t>& ids) {
   std::string out = "[";
@@ -111,11 +110,6 @@ std::string init_bundle_script(bool freeze_prototype, std::string_view pattern_j
                           {"event_initialization_script", event_initialization_script()}});
 }
 
-std::string ipc_post_message_script() {
-  return "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function(x) { "
-         "window.webkit.messageHandlers['ipc'].postMessage(x) } }) })";
-}
-
 std::string event_listeners_function_name() { return std::string(kListenersFunctionName); }
 
 std::string event_listeners_object_name() { return std::string(kListenersObjectName); }
@@ -155,27 +149,6 @@ std::string drag_region_script() { return std::string(source::drag_region); }
 
 std::string zoom_hotkeys_script() {
   return render_template(source::zoom_hotkeys, {{"os_name", std::string(kOsName)}}, {});
-}
-
-std::string back_forward_mouse_script(const MouseButtonEvent& event) {
-  // DOM numbering: 3 is the back button, 4 the forward button.
-  const int dom_button = event.button == 8 ? 3 : 4;
-  return render_template(source::back_forward_mouse, {},
-                         {{"event_name", event.press ? "mousedown" : "mouseup"},
-                          {"button", std::to_string(dom_button)},
-                          {"buttons", std::to_string(event.buttons_mask)},
-                          {"x", std::to_string(event.x)},
-                          {"y", std::to_string(event.y)},
-                          {"detail", std::to_string(event.detail)},
-                          {"ctrl_key", js_bool(event.ctrl)},
-                          {"meta_key", js_bool(event.meta)},
-                          {"shift_key", js_bool(event.shift)},
-                          {"alt_key", js_bool(event.alt)}});
-}
-
-std::string back_forward_mouse_script(bool press, int button, int x, int y, int buttons_mask, int detail, bool ctrl,
-                                      bool meta, bool shift, bool alt) {
-  return back_forward_mouse_script(MouseButtonEvent{press, button, x, y, buttons_mask, detail, ctrl, meta, shift, alt});
 }
 
 std::string callback_script(uint32_t id, std::string_view value_expr) {

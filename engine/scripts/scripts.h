@@ -27,8 +27,6 @@ std::string metadata_script(std::string_view window_label, std::string_view webv
 // `pattern_json` is the serialized pattern object, e.g. {"pattern":"brownfield"}.
 std::string init_bundle_script(bool freeze_prototype, std::string_view pattern_json, std::string_view isolation_origin,
                                bool use_https_scheme);
-// The `window.ipc` object forwarding to the "ipc" script-message handler.
-std::string ipc_post_message_script();
 
 // --- Events ---
 
@@ -49,22 +47,6 @@ std::string event_plugin_initialization_script();
 std::string path_plugin_script();
 std::string drag_region_script();
 std::string zoom_hotkeys_script();
-
-struct MouseButtonEvent {
-  bool press = true;     // press gives "mousedown", release "mouseup"
-  int button = 8;        // native button: 8 is back, 9 is forward
-  int x = 0;             // pointer position in the view, already truncated
-  int y = 0;
-  int buttons_mask = 0;  // DOM `buttons`, with the held back/forward bits
-  int detail = 1;        // click count
-  bool ctrl = false;
-  bool meta = false;
-  bool shift = false;
-  bool alt = false;
-};
-std::string back_forward_mouse_script(const MouseButtonEvent& event);
-std::string back_forward_mouse_script(bool press, int button, int x, int y, int buttons_mask, int detail,
-                                      bool ctrl, bool meta, bool shift, bool alt);
 
 // --- Responses, callbacks and channels ---
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/scripts/scripts.h"
+#include "runtime/back_forward_script.h"
+#include "runtime/ipc_object_script.h"
 
 namespace corvel::scripts {
 namespace {
@@ -111,7 +113,7 @@ class Js {
 class Bridge : public Js {
  public:
   explicit Bridge(std::string_view pattern_json = R"({"pattern":"brownfield"})") {
-    run(ipc_post_message_script());
+    run(std::string(kIpcObjectScript));
     run(engine_globals_script());
     run(invoke_initialization_script("test-key"));
     run(metadata_script("main", "side"));
@@ -494,7 +496,7 @@ TEST(BackForwardMouse, DispatchesAndNavigates) {
       }
     }
   )js");
-  page.run(back_forward_mouse_script(true, 8, 10, 20, 8, 1, true, false, false, true));
+  page.run(corvel::back_forward_mouse_script({.press = true, .button = 3, .x = 10, .y = 20, .buttons = 8, .ctrl = true, .alt = true}));
   EXPECT_EQ(page.json("__history"), "[]");
   EXPECT_EQ(page.json("[__events[0][0], __events[0][1].type]"), R"(["at 10,20","mousedown"])");
   EXPECT_EQ(page.json("{ ...__events[0][1].init, view: undefined }"),
@@ -503,15 +505,15 @@ TEST(BackForwardMouse, DispatchesAndNavigates) {
             R"("cancelable":true,"composed":true,"ctrlKey":true,"metaKey":false,"shiftKey":false,"altKey":true})");
   EXPECT_EQ(page.json("__events[0][1].init.view === window"), "true");
 
-  page.run(back_forward_mouse_script(false, 8, 10, 20, 0, 1, false, false, false, false));
-  page.run(back_forward_mouse_script(false, 9, 10, 20, 0, 1, false, false, false, false));
+  page.run(corvel::back_forward_mouse_script({.press = false, .button = 3, .x = 10, .y = 20}));
+  page.run(corvel::back_forward_mouse_script({.press = false, .button = 4, .x = 10, .y = 20}));
   EXPECT_EQ(page.json("__history"), R"(["back","forward"])");
 
   page.run("__cancel = true");
-  page.run(back_forward_mouse_script(false, 9, 1, 1, 0, 1, false, false, false, false));
+  page.run(corvel::back_forward_mouse_script({.press = false, .button = 4, .x = 1, .y = 1}));
   EXPECT_EQ(page.json("__history.length"), "2");
 
-  page.run(back_forward_mouse_script(false, 8, -5, 1, 0, 1, false, false, false, false));
+  page.run(corvel::back_forward_mouse_script({.press = false, .button = 3, .x = -5, .y = 1}));
   EXPECT_EQ(page.json("__events[__events.length - 1][0]"), R"("root")");
   EXPECT_EQ(page.json("__history"), R"(["back","forward","back"])");
 }

@@ -6,6 +6,8 @@
 
 #include "engine/scripts/scripts.h"
 #include "engine/scripts/template.h"
+#include "runtime/back_forward_script.h"
+#include "runtime/ipc_object_script.h"
 
 namespace corvel::scripts {
 namespace {
@@ -53,7 +55,6 @@ TEST(Scripts, RenderedScriptsHaveNoHolesLeft) {
       path_plugin_script(),
       drag_region_script(),
       zoom_hotkeys_script(),
-      back_forward_mouse_script(true, 8, 1, 2, 8, 1, false, false, false, false),
   };
   for (const auto& script : rendered) {
     EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos) << script;
@@ -130,21 +131,23 @@ TEST(Scripts, ListenAndUnlistenTexts) {
 }
 
 TEST(Scripts, IpcPostMessageText) {
-  EXPECT_EQ(ipc_post_message_script(),
+  EXPECT_EQ(kIpcObjectScript,
             "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function(x) { "
             "window.webkit.messageHandlers['ipc'].postMessage(x) } }) })");
 }
 
 TEST(Scripts, BackForwardMouseValues) {
-  const std::string script = back_forward_mouse_script(false, 9, 10, 20, 16 + 1, 2, true, false, true, false);
-  for (const char* part : {"new MouseEvent('mouseup'", "const button = 4", "buttons: 17", "const x = 10",
-                           "const y = 20", "detail: 2", "ctrlKey: true", "metaKey: false", "shiftKey: true",
-                           "altKey: false"}) {
+  const std::string script = corvel::back_forward_mouse_script(
+      {.press = false, .button = 4, .x = 10, .y = 20, .buttons = 16 + 1, .detail = 2, .ctrl = true, .shift = true});
+  for (const char* part : {"new MouseEvent('mouseup'", "button: 4", "buttons: 17", "elementFromPoint(10, 20)",
+                           "clientX: 10", "clientY: 20", "detail: 2", "ctrlKey: true", "metaKey: false",
+                           "shiftKey: true", "altKey: false", "window.history.forward()"}) {
     EXPECT_NE(script.find(part), std::string::npos) << part;
   }
-  const std::string press = back_forward_mouse_script({.press = true, .button = 8});
+  const std::string press = corvel::back_forward_mouse_script({.press = true, .button = 3});
   EXPECT_NE(press.find("new MouseEvent('mousedown'"), std::string::npos);
-  EXPECT_NE(press.find("const button = 3"), std::string::npos);
+  EXPECT_NE(press.find("button: 3"), std::string::npos);
+  EXPECT_EQ(press.find("history"), std::string::npos);
 }
 
 TEST(Scripts, PathAndDragRegion) {
