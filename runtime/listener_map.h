@@ -16,9 +16,19 @@ class ListenerMap {
  public:
   using Listener = std::function<void(const Event&)>;
 
+  // A map that is closed drops the listener: no event can reach it any more.
   void insert(uint32_t id, Listener listener) {
     std::lock_guard lock(mutex_);
-    listeners_[id] = std::make_shared<const Listener>(std::move(listener));
+    if (!closed_) listeners_[id] = std::make_shared<const Listener>(std::move(listener));
+  }
+
+  // Called when the window or webview is gone. Listeners often hold a handle that holds this map,
+  // so keeping them would keep both alive forever. They are destroyed outside the lock.
+  void close() {
+    std::map<uint32_t, std::shared_ptr<const Listener>> dropped;
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    dropped.swap(listeners_);
   }
 
   // Calls every listener, in id order, with the event.
@@ -35,6 +45,7 @@ class ListenerMap {
  private:
   mutable std::mutex mutex_;
   std::map<uint32_t, std::shared_ptr<const Listener>> listeners_;
+  bool closed_ = false;
 };
 
 }  // namespace corvel

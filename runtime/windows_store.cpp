@@ -22,6 +22,7 @@ WebviewWrapper::~WebviewWrapper() {
   if (alive()) gtk_widget_destroy(GTK_WIDGET(view));
   g_object_unref(view);
   contexts->release(context_key, label);
+  listeners->close();
 }
 
 bool WebviewWrapper::alive() const {
@@ -37,6 +38,7 @@ WindowWrapper::~WindowWrapper() {
   // Web views go before their window so that each is destroyed once, by its own record.
   webviews.clear();
   release_native();
+  listeners->close();
 }
 
 void WindowWrapper::release_native() {

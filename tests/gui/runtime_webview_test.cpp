@@ -289,8 +289,15 @@ TEST(RuntimeWebview, VisibilityZoomReparentAndClose) {
   EXPECT_TRUE(visible);
   EXPECT_DOUBLE_EQ(zoom, 1.5);
 
+  // A listener's captures live as long as the webview, across a move to another window.
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> held = token;
+  view.on_webview_event([token](const WebviewEvent&) {});
+  token.reset();
+
   ASSERT_TRUE(view.reparent(b.id).ok());
   EXPECT_EQ(view.window_id(), b.id);
+  EXPECT_FALSE(held.expired());
   WebKitWebView* in_a = nullptr;
   WebKitWebView* in_b = nullptr;
   runtime_test::on_main_thread([&] {
@@ -306,6 +313,7 @@ TEST(RuntimeWebview, VisibilityZoomReparentAndClose) {
   ASSERT_TRUE(view.close().ok());
   runtime_test::on_main_thread([&] { in_b = view_of(b); });
   EXPECT_EQ(in_b, nullptr);
+  EXPECT_TRUE(held.expired());
   auto gone = view.size();
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().kind(), RuntimeError::Kind::FailedToReceiveMessage);

@@ -112,6 +112,26 @@ TEST(RuntimeWindow, QueriesAfterCloseFailWithFailedToReceiveMessage) {
   EXPECT_TRUE(window.dispatcher->set_title("gone").ok());
 }
 
+// Listeners usually capture a handle that owns the dispatcher, and so the listener map: the
+// window's end must release them, or neither would ever be freed.
+TEST(RuntimeWindow, ListenersAreReleasedWhenTheWindowIsGone) {
+  DetachedWindow window = create(runtime_test::window("released", "Released window"));
+  Recorder recorder(window);
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> held = token;
+  window.dispatcher->on_window_event([token](const WindowEvent&) {});
+  token.reset();
+  ASSERT_TRUE(window.dispatcher->close().ok());
+  ASSERT_TRUE(recorder.log.wait_for("listener:Destroyed"));
+  EXPECT_TRUE(runtime_test::eventually([&] { return held.expired(); }));
+
+  auto late = std::make_shared<int>(0);
+  std::weak_ptr<int> late_held = late;
+  window.dispatcher->on_window_event([late](const WindowEvent&) {});
+  late.reset();
+  EXPECT_TRUE(late_held.expired());
+}
+
 TEST(RuntimeWindow, CloseRequestAsksListenersThenTheCallbackAndMayBePrevented) {
   enum class Preventer { Listener, Callback };
   for (Preventer preventer : {Preventer::Listener, Preventer::Callback}) {
