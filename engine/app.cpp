@@ -152,7 +152,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   webviews.invoke_handler = std::move(invoke_handler_);
   webviews.on_page_load = std::move(on_page_load_);
   webviews.channel_interceptor = std::move(channel_interceptor_);
-  webviews.uri_scheme_protocols = std::move(uri_scheme_protocols_);
+  for (auto& [scheme, handler] : uri_scheme_protocols_) webviews.register_uri_scheme_protocol(scheme, std::move(handler));
   webviews.event_listeners = std::move(webview_event_listeners_);
   webviews.invoke_key = invoke_key_;
   webviews.invoke_initialization_script = std::move(invoke_initialization_script_);

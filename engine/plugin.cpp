@@ -1,5 +1,6 @@
 #include "engine/plugin.h"
 
+#include "engine/app_manager.h"
 #include "engine/ipc/invoke.h"
 #include "engine/run_event.h"
 #include "runtime/fatal.h"
@@ -24,6 +25,9 @@ PluginResult CorvelPlugin::initialize(const AppHandle& app, const nlohmann::json
     }
     PluginApi api{app, name_, std::make_shared<const nlohmann::json>(config)};
     if (auto result = setup(app, api); !result) return result;
+  }
+  for (const auto& [scheme, handler] : uri_scheme_handlers_) {
+    app.manager()->webviews().register_uri_scheme_protocol(scheme, handler);
   }
   return {};
 }

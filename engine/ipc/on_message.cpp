@@ -45,7 +45,7 @@ OriginMemo& classify(const AppManager& app, const std::string& url) {
   const WebviewManager& webviews = app.webviews();
   memo = OriginMemo{&app, url,
                     is_local_url(url, application_url(app.config()), [&webviews](std::string_view scheme) {
-                      return webviews.uri_scheme_protocols.contains(std::string(scheme));
+                      return webviews.has_uri_scheme_protocol(scheme);
                     })};
   return memo;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/manager/registry.h"
@@ -32,15 +33,24 @@ class WebviewManager : public Registry<Webview> {
   // Runs `fn` with the registry locked (event emission walks every webview this way).
   void with_webviews(const std::function<void(const std::map<std::string, Webview>&)>& fn) const { with_all(fn); }
 
+  // Extra schemes every webview prepared from now on answers: the application builder's, then
+  // those of plugins as they initialise (any thread). A later handler for a scheme replaces it.
+  void register_uri_scheme_protocol(const std::string& scheme, SchemeHandler handler);
+  std::map<std::string, SchemeHandler> uri_scheme_protocols() const;
+  bool has_uri_scheme_protocol(std::string_view scheme) const;
+
   // Set once by the application builder, read afterwards.
   InvokeHandler invoke_handler;
   PageLoadHandler on_page_load;
   PermissionHandler on_permission;
   ChannelInterceptor channel_interceptor;
-  std::map<std::string, SchemeHandler> uri_scheme_protocols;
   std::vector<WebviewEventHook> event_listeners;
   std::string invoke_key;
   std::string invoke_initialization_script;
+
+ private:
+  mutable std::mutex schemes_mutex_;
+  std::map<std::string, SchemeHandler, std::less<>> uri_scheme_protocols_;
 };
 
 }  // namespace corvel

@@ -73,8 +73,8 @@ std::vector<InitializationScript> initialization_scripts(AppManager& manager, co
 
 void install_schemes(const std::shared_ptr<AppManager>& manager, PendingWebview& pending, const std::string& origin,
                      WebResourceRequestHook hook) {
-  for (auto& [scheme, handler] : manager->webviews().uri_scheme_protocols) {
-    pending.uri_scheme_handlers.emplace(scheme, handler);
+  for (auto& [scheme, handler] : manager->webviews().uri_scheme_protocols()) {
+    pending.uri_scheme_handlers.emplace(scheme, std::move(handler));
   }
   if (!pending.uri_scheme_handlers.count("corvel")) {
     std::weak_ptr<AppManager> weak = manager;

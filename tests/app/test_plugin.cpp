@@ -69,8 +69,18 @@ void NoisyResource::close() {
   std::fflush(stdout);
 }
 
+// The "corvel-test" scheme the plugin brings: names the webview and the address it was asked for.
+void answer_test_scheme(const std::string& label, corvel::HttpRequest request, corvel::Responder respond) {
+  corvel::HttpResponse response = corvel::HttpResponse::text(200, "text/plain", label + " asked " + request.uri);
+  response.headers.set("Access-Control-Allow-Origin", "*");
+  respond(std::move(response));
+}
+
 std::unique_ptr<corvel::Plugin> test_plugin() {
-  return corvel::PluginBuilder("test").invoke_handler(handle).build();
+  return corvel::PluginBuilder("test")
+      .invoke_handler(handle)
+      .register_uri_scheme_protocol("corvel-test", answer_test_scheme)
+      .build();
 }
 
 corvel::ResolvedTables test_access_tables() {

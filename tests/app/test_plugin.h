@@ -11,7 +11,8 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels.
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels; and its scheme
+// "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
 // Admits every command of the test and event plugins for local pages and loopback pages.
 corvel::ResolvedTables test_access_tables();

@@ -133,6 +133,20 @@ TEST_F(Bridge, ABlockedSchemeFetchSwitchesThePageToTheMessageTransport) {
   app->terminate();
 }
 
+TEST_F(Bridge, APluginsSchemeIsServedToEveryWebview) {
+  server.page("/", corvel_test::test_page(R"(
+    fetch('corvel-test://localhost/hello?x=1').then(async (r) => report({
+      kind: 'plugin-scheme', status: r.status, type: r.headers.get('Content-Type'), text: await r.text()
+    }), (e) => report({kind: 'plugin-scheme', error: String(e)}));
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("plugin-scheme");
+  EXPECT_EQ(r["status"], 200) << r.dump();
+  EXPECT_EQ(r["type"], "text/plain");
+  EXPECT_EQ(r["text"], "main asked corvel-test://localhost/hello?x=1");
+  app->terminate();
+}
+
 TEST_F(Bridge, LocalPagesOfTheAssetSchemeAreAdmittedAsLocal) {
   auto app = std::make_unique<AppProcess>(
       CORVEL_TEST_APP_BINARY,
