@@ -17,7 +17,8 @@ class Webview;
 class WebviewBuilder {
  public:
   using NavigationHandler = std::function<bool(const std::string& url)>;
-  using PageLoadHandler = std::function<void(const Webview&, const std::string& url, PageLoadEvent)>;
+  // Needs no webview handle, so it also hears loads of a webview that is not registered (yet).
+  using PageLoadHandler = std::function<void(const std::string& url, PageLoadEvent)>;
   using PermissionHandler = std::function<PermissionAnswer(PermissionKind)>;
 
   WebviewBuilder(std::string label, WebviewUrl url);

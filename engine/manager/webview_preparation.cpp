@@ -96,12 +96,13 @@ void install_page_load_handler(const std::shared_ptr<AppManager>& manager, Pendi
                                WebviewBuilder::PageLoadHandler own) {
   std::string label = pending.label;
   pending.on_page_load_handler = [manager, label, own = std::move(own)](const std::string& url, PageLoadEvent event) {
-    auto webview = manager->webviews().get(label);
-    if (!webview) return;
-    PageLoadPayload payload{url, event};
-    if (manager->webviews().on_page_load) manager->webviews().on_page_load(*webview, payload);
-    manager->plugins().on_page_load(*webview, payload);
-    if (own) own(*webview, url, event);
+    // The application's handler and the plugins' hooks are given the webview, so they need it registered.
+    if (auto webview = manager->webviews().get(label)) {
+      PageLoadPayload payload{url, event};
+      if (manager->webviews().on_page_load) manager->webviews().on_page_load(*webview, payload);
+      manager->plugins().on_page_load(*webview, payload);
+    }
+    if (own) own(url, event);
   };
 }
 

@@ -4,7 +4,7 @@
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
-//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | ""
+//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" | ""
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/ipc/core_manifests.h"
+#include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
 #include "engine/start.h"
 #include "tests/app/test_plugin.h"
@@ -80,6 +81,33 @@ void try_bad_windows(const corvel::AppHandle& handle) {
   (void)second->dispatcher().close();
 }
 
+std::string page_load_line(const char* who, const std::string& label, const std::string& url,
+                           corvel::PageLoadEvent event) {
+  return std::string(who) + " page-load " + label + " " +
+         (event == corvel::PageLoadEvent::Started ? "started " : "finished ") + url;
+}
+
+// Page loads as the application, a plugin and a webview builder hear them, in the order they hear them.
+void watch_page_loads(corvel::Builder& builder) {
+  builder.on_page_load([](const corvel::Webview& webview, const corvel::PageLoadPayload& load) {
+    say(page_load_line("app", webview.label(), load.url, load.event));
+  });
+  builder.plugin(corvel::PluginBuilder("page-load-probe")
+                     .on_page_load([](const corvel::Webview& webview, const corvel::PageLoadPayload& load) {
+                       say(page_load_line("plugin", webview.label(), load.url, load.event));
+                     })
+                     .build());
+}
+
+void open_side_window(const corvel::AppHandle& handle) {
+  corvel::WebviewBuilder webview("side", corvel::webview_url_from_string("index.html"));
+  webview.on_page_load([](const std::string& url, corvel::PageLoadEvent event) {
+    say(page_load_line("builder", "side", url, event));
+  });
+  auto created = corvel::WindowBuilder(handle, "side").with_webview(std::move(webview));
+  if (!created) say("side: " + created.error().to_string());
+}
+
 void print_event(const corvel::RunEvent& event) {
   if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
     if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) say("destroyed: " + window->label);
@@ -102,10 +130,12 @@ int main() {
   std::string scenario = env_or("CORVEL_TEST_SCENARIO", "");
   corvel::Builder builder;
   builder.plugin(test_plugin());
+  if (scenario == "page-load") watch_page_loads(builder);
   builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
     if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
     corvel::AppHandle handle = app.handle();
     if (scenario == "managers") try_bad_windows(handle);
+    if (scenario == "page-load") open_side_window(handle);
     if (scenario == "exit-3" || scenario == "prevent-then-exit") {
       std::thread([handle, scenario] {
         handle.manager()->resources().add(std::make_shared<NoisyResource>());

@@ -1,7 +1,9 @@
 // Window and webview registries of a real application: refusals create nothing, closing forgets.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/app_process.h"
 #include "tests/support/temp_dir.h"
@@ -30,6 +32,30 @@ TEST(Managers, RefusedWindowsLeaveTheRegistriesAndTheScreenAsTheyWere) {
   EXPECT_NE(out.find("windows: 2 webviews: 1"), std::string::npos) << out;
   EXPECT_NE(out.find("after destroy of second: window gone"), std::string::npos) << out;
   EXPECT_NE(out.find("after destroy of main: window gone, webview gone"), std::string::npos) << out;
+}
+
+// The application's handler, then the plugins' hooks, then the webview builder's own handler.
+TEST(Managers, PageLoadsReachTheApplicationThePluginsAndTheBuilderInThatOrder) {
+  corvel_test::TempDir data;
+  AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_SCENARIO", "page-load"}, {"XDG_DATA_HOME", data.str()}});
+  ASSERT_TRUE(app.wait_for_out("builder page-load side finished corvel://localhost")) << app.out() << app.err();
+  ASSERT_TRUE(app.wait_for_out("plugin page-load main finished corvel://localhost")) << app.out() << app.err();
+  app.terminate();
+  std::vector<std::string> side, main;
+  std::istringstream lines(app.out());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" page-load side ") != std::string::npos) side.push_back(line);
+    if (line.find(" page-load main ") != std::string::npos) main.push_back(line);
+  }
+  const std::vector<std::string> expected_side = {
+      "app page-load side started corvel://localhost",      "plugin page-load side started corvel://localhost",
+      "builder page-load side started corvel://localhost",  "app page-load side finished corvel://localhost",
+      "plugin page-load side finished corvel://localhost", "builder page-load side finished corvel://localhost"};
+  EXPECT_EQ(side, expected_side);
+  const std::vector<std::string> expected_main = {
+      "app page-load main started corvel://localhost", "plugin page-load main started corvel://localhost",
+      "app page-load main finished corvel://localhost", "plugin page-load main finished corvel://localhost"};
+  EXPECT_EQ(main, expected_main);
 }
 
 }  // namespace
