@@ -2,8 +2,9 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "runtime/fatal.h"
 
 namespace corvel {
 
@@ -16,8 +17,7 @@ std::string demangled_type_name(const std::type_info& type) {
 }
 
 void StateManager::die_not_managed(const std::string& type_name) {
-  std::fprintf(stderr, "state() called before manage() for %s\n", type_name.c_str());
-  std::abort();
+  fatal("state() called before manage() for " + type_name);
 }
 
 }  // namespace corvel

@@ -97,6 +97,9 @@ TEST(StateManagerTest, TheFirstValueOfATypeIsKept) {
   EXPECT_FALSE(state.set(Env{{"second"}, std::nullopt, std::nullopt}));
   EXPECT_EQ(state.get<Env>()->args, (std::vector<std::string>{"first"}));
   EXPECT_EQ(state.try_get<Scopes>(), nullptr);
+  // A fatal stop like every other: its text and status 101.
+  EXPECT_EXIT(state.get<Scopes>(), testing::ExitedWithCode(101),
+              "^state\\(\\) called before manage\\(\\) for corvel::Scopes\n$");
 }
 
 }  // namespace
