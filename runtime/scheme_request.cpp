@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/header_syntax.h"
 #include "runtime/runtime_context.h"
 #include "runtime/url_check.h"
 
@@ -154,24 +155,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void free_registration(gpointer data) { delete static_cast<SchemeRegistration*>(data); }
 
-bool is_token_char(char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool is_token(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!is_token_char(c)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool is_valid_method(std::string_view method) { return is_token(method); }
-bool is_valid_header_name(std::string_view name) { return is_token(name); }
+bool is_valid_method(std::string_view method) { return http_syntax::is_token(method); }
+bool is_valid_header_name(std::string_view name) { return http_syntax::is_token(name); }
 bool is_valid_header_value(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "engine/ipc/header_syntax.h"
+#include "runtime/header_syntax.h"
 
 namespace corvel {
 

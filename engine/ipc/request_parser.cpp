@@ -7,7 +7,7 @@
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
 #include "engine/ipc/absolute_url.h"
-#include "engine/ipc/header_syntax.h"
+#include "runtime/header_syntax.h"
 
 namespace corvel {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Character rules of HTTP header fields, shared by both invoke transports.
+// Character rules of HTTP header fields: scheme requests and both invoke transports check them.
 #include <string_view>
 
 namespace corvel::http_syntax {

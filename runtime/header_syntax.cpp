@@ -1,4 +1,4 @@
-#include "engine/ipc/header_syntax.h"
+#include "runtime/header_syntax.h"
 
 #include <glib.h>
 
