@@ -1,4 +1,5 @@
 #include "engine/config/window_config.h"
+#include "engine/url_parts.h"
 
 #include <glib.h>
 
@@ -240,17 +241,6 @@ Read<TitleBarStyle> read_title_bar_style(const json& v) {
 
 // ---- URLs ------------------------------------------------------------------------------------
 
-// The scheme of an absolute URL, or nothing when the text is not one.
-std::optional<std::string> absolute_url_scheme(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return std::nullopt;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return std::nullopt;
-  std::string scheme = g_uri_get_scheme(uri);
-  g_uri_unref(uri);
-  for (char& c : scheme) c = g_ascii_tolower(c);
-  return scheme;
-}
-
 Read<WebviewUrl> read_webview_url(const json& v) {
   if (!v.is_string()) return fail(std::string("data did not match any variant of untagged enum WebviewUrlDeserializer"));
   return webview_url_from_string(v.get<std::string>());
@@ -259,7 +249,7 @@ Read<WebviewUrl> read_webview_url(const json& v) {
 Read<std::string> read_absolute_url(const json& v) {
   auto text = read_string(v);
   if (!text) return text;
-  if (!absolute_url_scheme(*text)) return fail(invalid_value(v, "an absolute URL"));
+  if (!is_absolute_url(*text)) return fail(invalid_value(v, "an absolute URL"));
   return text;
 }
 
@@ -580,9 +570,9 @@ std::string default_title() { return "Corvel App"; }
 std::string default_window_label() { return "main"; }
 
 WebviewUrl webview_url_from_string(const std::string& text) {
-  auto scheme = absolute_url_scheme(text);
-  if (!scheme) return WebviewUrl{WebviewUrl::Kind::AppPath, text};
-  const bool web = *scheme == "http" || *scheme == "https";
+  auto url = parse_url_parts(text);
+  if (!url) return WebviewUrl{WebviewUrl::Kind::AppPath, text};
+  const bool web = url->scheme == "http" || url->scheme == "https";
   return WebviewUrl{web ? WebviewUrl::Kind::External : WebviewUrl::Kind::CustomProtocol, text};
 }
 

@@ -1,7 +1,7 @@
 #include "engine/ipc/ipc_scheme.h"
 
 #include "engine/app_manager.h"
-#include "engine/ipc/absolute_url.h"
+#include "engine/url_parts.h"
 #include "engine/ipc/message_parser.h"
 #include "engine/ipc/request_parser.h"
 #include "engine/ipc/responder.h"

@@ -6,7 +6,7 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
-#include "engine/ipc/absolute_url.h"
+#include "engine/url_parts.h"
 #include "runtime/header_syntax.h"
 
 namespace corvel {

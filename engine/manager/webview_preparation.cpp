@@ -12,33 +12,16 @@
 #include "engine/path/app_dirs.h"
 #include "engine/protocol/asset_scheme.h"
 #include "engine/scripts/scripts.h"
+#include "engine/url_parts.h"
 #include "runtime/log.h"
 
 namespace corvel {
 namespace {
 
-struct ParsedUrl {
-  std::string scheme;
-  std::string host;
-  int port = -1;
-};
-
-std::optional<ParsedUrl> parse_url(const std::string& text) {
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return std::nullopt;
-  ParsedUrl out;
-  out.scheme = g_uri_get_scheme(uri);
-  if (const char* host = g_uri_get_host(uri)) out.host = host;
-  out.port = g_uri_get_port(uri);
-  g_uri_unref(uri);
-  for (char& c : out.scheme) c = static_cast<char>(g_ascii_tolower(c));
-  return out;
-}
-
 // The host as a page's origin writes it: IPv6 literals in brackets, and web hosts in lower case
 // (they are case-insensitive), so the asset scheme's allowed origin matches the page's Origin.
-std::string origin_host(const ParsedUrl& url) {
-  std::string host = url.host;
+std::string origin_host(const UrlParts& url) {
+  std::string host = url.host.value_or("");
   if (default_port(url.scheme) >= 0) {
     for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
   }
@@ -173,7 +156,7 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url) {
   } else {
     out = url.value;
   }
-  auto parsed = parse_url(out);
+  auto parsed = parse_url_parts(out);
   if (parsed && parsed->scheme == "data") {
     return fail(Error::anyhow("data URLs are not supported without the `webview-data-url` feature."));
   }
@@ -181,8 +164,8 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url) {
 }
 
 std::string window_origin(const std::string& url) {
-  auto parsed = parse_url(url);
-  if (!parsed || parsed->scheme == "data" || parsed->host.empty()) return "null";
+  auto parsed = parse_url_parts(url);
+  if (!parsed || parsed->scheme == "data" || parsed->host.value_or("").empty()) return "null";
   std::string origin = parsed->scheme + "://" + origin_host(*parsed);
   if (parsed->port >= 0 && parsed->port != default_port(parsed->scheme)) origin += ":" + std::to_string(parsed->port);
   return origin;
