@@ -17,18 +17,23 @@ struct Found {
   std::vector<uint8_t> bytes;
 };
 
-// Tries P, P.html, P/index.html and /index.html, logging each fallback.
+// Tries P, P.html, P/index.html and /index.html, logging each fallback. Keys and log texts are
+// built only when reached: the first try usually finds the asset.
 std::optional<Found> find_asset(const Assets& assets, const std::string& p) {
-  const std::pair<std::string, std::string> attempts[] = {
-      {asset_key(p), "Asset `" + p + "` not found; fallback to " + p + ".html"},
-      {asset_key(p + ".html"), "Asset `" + p + "` not found; fallback to " + p + "/index.html"},
-      {asset_key(p + "/index.html"), "Asset `" + p + "` not found; fallback to index.html"},
-      {"/index.html", {}},
+  struct Attempt {
+    std::string_view suffix;    // added to P
+    std::string_view fallback;  // what the log line says comes next
+    bool fallback_under_p;
   };
-  for (const auto& [key, fallback_log] : attempts) {
-    if (auto bytes = assets.get(key)) return Found{key, std::move(*bytes)};
-    if (!fallback_log.empty()) log::debug(kTarget, fallback_log);
+  constexpr Attempt kAttempts[] = {
+      {"", ".html", true}, {".html", "/index.html", true}, {"/index.html", "index.html", false}};
+  for (const Attempt& attempt : kAttempts) {
+    std::string key = asset_key(p + std::string(attempt.suffix));
+    if (auto bytes = assets.get(key)) return Found{std::move(key), std::move(*bytes)};
+    log::debug(kTarget, "Asset `" + p + "` not found; fallback to " + (attempt.fallback_under_p ? p : "") +
+                            std::string(attempt.fallback));
   }
+  if (auto bytes = assets.get("/index.html")) return Found{"/index.html", std::move(*bytes)};
   return std::nullopt;
 }
 
