@@ -59,13 +59,6 @@ class OneShot {
       s_->cv.wait(lock, [&] { return s_->closed; });
       return std::move(s_->value);
     }
-    // Takes a value that is already there, without waiting.
-    std::optional<T> try_recv() {
-      std::lock_guard lock(s_->mutex);
-      std::optional<T> out = std::move(s_->value);
-      s_->value.reset();
-      return out;
-    }
 
    private:
     std::shared_ptr<State> s_;

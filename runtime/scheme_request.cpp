@@ -13,6 +13,13 @@
 namespace corvel {
 namespace {
 
+// What an assembled request must satisfy.
+bool is_valid_method(std::string_view method) { return http_syntax::is_token(method); }
+bool is_valid_header_name(std::string_view name) { return http_syntax::is_token(name); }
+bool is_valid_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 GQuark label_quark() {
   static const GQuark quark = g_quark_from_static_string("webview_id");
   return quark;
@@ -157,11 +164,6 @@ void free_registration(gpointer data) { delete static_cast<SchemeRegistration*>(
 
 }  // namespace
 
-bool is_valid_method(std::string_view method) { return http_syntax::is_token(method); }
-bool is_valid_header_name(std::string_view name) { return http_syntax::is_token(name); }
-bool is_valid_header_value(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
 
 std::string webview_label(WebKitWebView* view) {
   if (!view) return {};

@@ -21,9 +21,4 @@ void register_scheme(WebKitWebContext* web_context, const std::string& scheme, S
 std::string webview_label(WebKitWebView* view);
 void set_webview_label(WebKitWebView* view, const std::string& label);
 
-// What an assembled request must satisfy.
-bool is_valid_method(std::string_view method);
-bool is_valid_header_name(std::string_view name);
-bool is_valid_header_value(std::string_view value);
-
 }  // namespace corvel

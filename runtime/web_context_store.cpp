@@ -59,10 +59,4 @@ void WebContextStore::release(const Key& key, const std::string& label) {
   if (found != records_.end()) found->second.labels.erase(label);
 }
 
-std::set<std::string> WebContextStore::labels(const Key& key) const {
-  std::lock_guard lock(mutex_);
-  auto found = records_.find(key);
-  return found == records_.end() ? std::set<std::string>{} : found->second.labels;
-}
-
 }  // namespace corvel

@@ -32,8 +32,6 @@ class WebContextStore {
   bool claim_scheme(const Key& key, const std::string& scheme);
   // The webview of the label no longer uses the key's context.
   void release(const Key& key, const std::string& label);
-  // The labels of the webviews using the key's context.
-  std::set<std::string> labels(const Key& key) const;
 
  private:
   struct Record {
