@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/app_plugin.h"
 #include "engine/env.h"
 #include "engine/event/event_plugin.h"
+#include "engine/image/image_plugin.h"
 #include "engine/ipc/channel.h"
 #include "engine/manager/window_builder.h"
 #include "engine/path/path_plugin.h"
 #include "engine/random.h"
+#include "engine/resources/resources_plugin.h"
 #include "engine/scripts/scripts.h"
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
@@ -172,7 +175,8 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   handle.set_main_thread(std::this_thread::get_id());
   auto app = std::make_unique<App>(std::move(runtime).value(), std::move(setup_), handle);
 
-  for (auto make : {path_plugin, event_plugin, window_plugin}) {
+  // The core command sets, in the order their initialisation scripts and hooks run.
+  for (auto make : {path_plugin, event_plugin, window_plugin, app_plugin, resources_plugin, image_plugin}) {
     if (auto added = handle.plugin(make()); !added) return fail(std::move(added).error());
   }
   handle.manage(Env::from_process());

@@ -1,5 +1,6 @@
 #pragma once
 // A value or an error: every fallible operation in the engine and the runtime returns one.
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -19,6 +20,9 @@ template <class T, class E>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  // Any value that converts to T, as `return "text";` for a result holding a JSON-like type.
+  template <class U, std::enable_if_t<!std::is_same_v<std::decay_t<U>, T> && std::is_convertible_v<U&&, T>, int> = 0>
+  Result(U&& value) : v_(std::in_place_index<0>, T(std::forward<U>(value))) {}
   template <class G>
   Result(Unexpected<G> u) : v_(std::in_place_index<1>, E(std::move(u.error))) {}
 

@@ -84,6 +84,8 @@ class Image {
         height_(height) {}
   std::span<const uint8_t> rgba() const { return rgba_; }
   uint32_t width() const { return width_; }
+  // A copy that owns its bytes, also when this one borrows them.
+  Image to_owned() const { return Image(std::vector<uint8_t>(rgba_.begin(), rgba_.end()), width_, height_); }
   uint32_t height() const { return height_; }
 
  private:

@@ -1,4 +1,5 @@
 #include "engine/config/window_config.h"
+#include "engine/json/json_read.h"
 #include "engine/url_parts.h"
 
 #include <glib.h>
@@ -14,75 +15,13 @@ namespace {
 using nlohmann::json;
 
 // Readers report plain texts; the public functions wrap them as `Json` errors.
-template <class T>
-using Read = Result<T, std::string>;
-
-template <class R>
-struct ValueOf;
-template <class T>
-struct ValueOf<Read<T>> {
-  using type = T;
-};
+using namespace json_read;
 
 template <class T>
 EngineResult<T> to_engine(Read<T> read) {
   if (!read) return fail(Error::json(std::move(read).error()));
   return std::move(read).value();
 }
-
-// ---- texts -----------------------------------------------------------------------------------
-
-// Error texts end up in JSON answers, whose writer refuses invalid UTF-8.
-std::string printable(const std::string& text) {
-  if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
-
-std::string quoted(const std::string& text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string describe(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::string: return "string " + quoted(value.get<std::string>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-std::string invalid_type(const json& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
-}
-
-std::string invalid_value(const json& value, std::string_view expected) {
-  return "invalid value: " + describe(value) + ", expected " + std::string(expected);
-}
-
-template <class Names>
-std::string name_list(const Names& names) {
-  std::string out;
-  for (std::string_view name : names) {
-    if (!out.empty()) out += ", ";
-    out += "`" + std::string(name) + "`";
-  }
-  return out;
-}
-
-template <class Names>
-std::string unknown_field(const std::string& key, const Names& forms) {
-  return "unknown field `" + printable(key) + "`, expected one of " + name_list(forms);
-}
-
-std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 
 std::string short_array(size_t length, std::string_view record, size_t fields) {
   return "invalid length " + std::to_string(length) + ", expected struct " + std::string(record) + " with " +
@@ -91,65 +30,6 @@ std::string short_array(size_t length, std::string_view record, size_t fields) {
 
 std::string long_array(size_t length) {
   return "invalid length " + std::to_string(length) + ", expected fewer elements in array";
-}
-
-// ---- scalars ---------------------------------------------------------------------------------
-
-Read<bool> read_bool(const json& v) {
-  if (!v.is_boolean()) return fail(invalid_type(v, "a boolean"));
-  return v.get<bool>();
-}
-
-Read<double> read_f64(const json& v) {
-  if (!v.is_number()) return fail(invalid_type(v, "a number"));
-  return v.get<double>();
-}
-
-Read<std::string> read_string(const json& v) {
-  if (!v.is_string()) return fail(invalid_type(v, "a string"));
-  return v.get<std::string>();
-}
-
-std::optional<uint64_t> as_unsigned(const json& v) {
-  if (v.is_number_unsigned()) return v.get<uint64_t>();
-  if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());
-  return std::nullopt;
-}
-
-Read<uint8_t> read_u8(const json& v) {
-  if (!v.is_number_integer()) return fail(invalid_type(v, "u8"));
-  auto n = as_unsigned(v);
-  if (!n || *n > 255) return fail(invalid_value(v, "u8"));
-  return static_cast<uint8_t>(*n);
-}
-
-std::optional<uint32_t> as_u32(const json& v) {
-  auto n = as_unsigned(v);
-  if (!n || *n > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(*n);
-}
-
-// Null is absent; anything else goes to the member's own reader.
-template <auto Reader>
-auto read_optional(const json& v) -> Read<std::optional<typename ValueOf<decltype(Reader(v))>::type>> {
-  using T = typename ValueOf<decltype(Reader(v))>::type;
-  if (v.is_null()) return std::optional<T>();
-  auto read = Reader(v);
-  if (!read) return fail(std::move(read).error());
-  return std::optional<T>(std::move(read).value());
-}
-
-// Case-insensitive reads compare the lower-cased text.
-std::string lower(const std::string& text) {
-  if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) {
-    std::string out = text;
-    for (char& c : out) c = g_ascii_tolower(c);
-    return out;
-  }
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string out(down);
-  g_free(down);
-  return out;
 }
 
 // ---- named values ----------------------------------------------------------------------------

@@ -33,9 +33,9 @@ Result<T, std::string> from_json(const nlohmann::json& value) {
 }
 }  // namespace command_args_detail
 
-template <class T>
+template <class T, class Convert = ArgConverter<T>>
 EngineResult<T> command_arg(const Invoke& invoke, std::string_view key,
-                            const ArgConverter<T>& convert = command_args_detail::from_json<T>) {
+                            const Convert& convert = command_args_detail::from_json<T>) {
   auto member = command_args_detail::lookup(invoke, key, false);
   if (!member) return fail(std::move(member).error());
   auto value = convert(**member);
@@ -44,10 +44,9 @@ EngineResult<T> command_arg(const Invoke& invoke, std::string_view key,
 }
 
 // A missing key or JSON null is an absent value.
-template <class T>
+template <class T, class Convert = ArgConverter<T>>
 EngineResult<std::optional<T>> optional_command_arg(const Invoke& invoke, std::string_view key,
-                                                    const ArgConverter<T>& convert =
-                                                        command_args_detail::from_json<T>) {
+                                                    const Convert& convert = command_args_detail::from_json<T>) {
   auto member = command_args_detail::lookup(invoke, key, true);
   if (!member) return fail(std::move(member).error());
   if (!*member || (*member)->is_null()) return std::optional<T>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "engine/error.h"
 
@@ -15,6 +16,8 @@ using ResourceId = uint32_t;
 class Resource {
  public:
   virtual ~Resource() = default;
+  // The kind of resource, for diagnostics.
+  virtual std::string_view name() const = 0;
   // Called when the table lets go of the resource (close or clear).
   virtual void close() {}
 };

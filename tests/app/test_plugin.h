@@ -8,6 +8,7 @@
 // Says when the table lets go of it, so tests can see resource tables cleared at exit.
 class NoisyResource : public corvel::Resource {
  public:
+  std::string_view name() const override { return "noisy"; }
   void close() override;
 };
 

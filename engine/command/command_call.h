@@ -1,0 +1,82 @@
+#pragma once
+// One call as a command body sees it: the context parameters taken from the invoke (application,
+// calling webview, its window) and the JSON parameters read from the body under fixed keys.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/error.h"
+#include "engine/ipc/command_args.h"
+#include "engine/ipc/invoke.h"
+#include "engine/json/json_read.h"
+#include "engine/webview/webview.h"
+#include "engine/window/window.h"
+
+// Propagates a failed result out of the enclosing function, else binds its value:
+//   CORVEL_TRY(int32_t code, call.arg<int32_t>("code"));
+#define CORVEL_TRY_CONCAT_INNER(a, b) a##b
+#define CORVEL_TRY_CONCAT(a, b) CORVEL_TRY_CONCAT_INNER(a, b)
+#define CORVEL_TRY_IMPL(decl, expr, tmp)                   \
+  auto tmp = (expr);                                       \
+  if (!tmp) return ::corvel::fail(std::move(tmp).error()); \
+  decl = std::move(tmp).value()
+#define CORVEL_TRY(decl, expr) CORVEL_TRY_IMPL(decl, expr, CORVEL_TRY_CONCAT(corvel_try_, __LINE__))
+// The same for a result without a value.
+#define CORVEL_CHECK(expr)                                                                      \
+  do {                                                                                          \
+    if (auto corvel_check = (expr); !corvel_check) return ::corvel::fail(std::move(corvel_check).error()); \
+  } while (0)
+
+namespace corvel {
+
+// Converts one JSON value of an argument, or says why it cannot.
+template <class T>
+using ArgReader = json_read::Read<T> (*)(const nlohmann::json&);
+
+// A reader from the configuration's `*_from_json` functions: the argument's reason is their text.
+template <auto FromJson>
+auto json_reader(const nlohmann::json& value)
+    -> json_read::Read<typename std::decay_t<decltype(FromJson(value).value())>> {
+  auto read = FromJson(value);
+  if (!read) {
+    const Error& error = read.error();
+    return fail(error.kind() == Error::Kind::Json && !error.payload().empty() ? error.payload().front()
+                                                                              : error.to_string());
+  }
+  return std::move(read).value();
+}
+
+class CommandCall {
+ public:
+  explicit CommandCall(const Invoke& invoke) : invoke_(invoke) {}
+
+  const Invoke& invoke() const { return invoke_; }
+  const std::string& command() const { return invoke_.message.command; }
+  const AppHandle& app() const { return invoke_.message.webview.app_handle(); }
+  const Webview& webview() const { return invoke_.message.webview; }
+  // The window that holds the calling webview.
+  EngineResult<Window> window() const;
+
+  // A required argument: a missing key or a value of the wrong shape is `InvalidArgs`.
+  template <class T>
+  EngineResult<T> arg(std::string_view key, ArgReader<T> read = &json_read::Reader<T>::read) const {
+    return command_arg<T>(invoke_, key, read);
+  }
+  // An optional argument: a missing key or JSON null is not given.
+  template <class T>
+  EngineResult<std::optional<T>> optional_arg(std::string_view key,
+                                              ArgReader<T> read = &json_read::Reader<T>::read) const {
+    return optional_command_arg<T>(invoke_, key, read);
+  }
+
+  // The window named by the optional `label` argument; absent, null or empty: the caller's window.
+  // An unknown label is `WindowNotFound`.
+  EngineResult<Window> labelled_window() const;
+  // The webview named by `label` in the same way; an unknown label is `WebviewNotFound`.
+  EngineResult<Webview> labelled_webview() const;
+
+ private:
+  const Invoke& invoke_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,45 @@
+#pragma once
+// What a command answers on success: a JSON value (null for "no value"), or raw bytes that never
+// pass through JSON.
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/error.h"
+
+namespace corvel {
+
+class InvokeResponse;
+
+class CommandValue {
+ public:
+  CommandValue() : value_(nlohmann::json(nullptr)) {}
+  // Anything the JSON writer knows: strings, numbers, booleans, null, arrays, objects.
+  template <class T, std::enable_if_t<!std::is_same_v<std::decay_t<T>, CommandValue> &&
+                                          std::is_constructible_v<nlohmann::json, T&&>,
+                                      int> = 0>
+  CommandValue(T&& value) : value_(nlohmann::json(std::forward<T>(value))) {}  // NOLINT: commands return plain values
+  static CommandValue raw(std::vector<uint8_t> bytes) {
+    CommandValue out;
+    out.value_ = std::move(bytes);
+    return out;
+  }
+
+  bool is_raw() const { return value_.index() == 1; }
+  const nlohmann::json& json() const { return std::get<0>(value_); }
+  const std::vector<uint8_t>& bytes() const { return std::get<1>(value_); }
+
+  // The answer the resolver sends: JSON text (invalid UTF-8 replaced) or the bytes as they are.
+  InvokeResponse into_response() &&;
+
+ private:
+  std::variant<nlohmann::json, std::vector<uint8_t>> value_;
+};
+
+using CommandResult = EngineResult<CommandValue>;
+
+}  // namespace corvel
