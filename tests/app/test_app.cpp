@@ -1,5 +1,6 @@
-// An engine application whose access list admits every command of its plugins, for local pages
-// and for loopback pages, so tests drive the bridge end to end from real page scripts.
+// An engine application whose access list admits every command of its plugins and of the core
+// command sets, for local pages and for loopback pages, so tests drive the bridge end to end from
+// real page scripts.
 // The window list and the scenario come from the environment:
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
@@ -45,6 +46,9 @@ std::vector<corvel::WindowConfig> windows() {
   return out;
 }
 
+// A 2 x 1 default window icon: one red and one blue pixel.
+constexpr uint8_t kIcon[] = {255, 0, 0, 255, 0, 0, 255, 255};
+
 corvel::Context make_context() {
   corvel::Context context;
   context.config.product_name = "Corvel Test";
@@ -55,6 +59,7 @@ corvel::Context make_context() {
   // A content security policy for the embedded pages, e.g. "default-src 'self'; script-src 'self'".
   if (const char* csp = std::getenv("CORVEL_TEST_CSP")) context.config.app.security.csp = corvel::Csp{csp};
   context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &corvel_test::embedded_assets());
+  context.default_window_icon = corvel::Image(std::span<const uint8_t>(kIcon), 2, 1);
   context.package_info = {"Corvel Test", *corvel::SemVer::parse("1.2.3"), "tests", "Corvel test app", "test_app"};
   context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), test_access_tables());
   return context;

@@ -4,6 +4,7 @@
 
 #include "engine/async_runtime.h"
 #include "engine/ipc/command_args.h"
+#include "engine/ipc/core_manifests.h"
 #include "engine/ipc/invoke.h"
 
 namespace {
@@ -88,6 +89,16 @@ corvel::ResolvedTables test_access_tables() {
   for (const char* command : kCommands) tables.allowed_commands["plugin:test|" + std::string(command)] = admit_all();
   for (const char* command : kEventCommands) {
     tables.allowed_commands["plugin:event|" + std::string(command)] = admit_all();
+  }
+  // Every command of every core set that its catalogue allows: "core:window" -> "plugin:window|...".
+  for (const auto& [key, manifest] : corvel::core_manifests()) {
+    if (key.rfind("core:", 0) != 0) continue;
+    std::string plugin = key.substr(5);
+    for (const auto& [id, permission] : manifest.permissions) {
+      for (const std::string& command : permission.commands_allow) {
+        tables.allowed_commands["plugin:" + plugin + "|" + command] = admit_all();
+      }
+    }
   }
   return tables;
 }

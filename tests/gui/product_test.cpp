@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/ipc/core_manifests.h"
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
@@ -118,6 +119,41 @@ TEST_F(Product, ItsEmptyAccessListRefusesPluginCommandsOnTheWire) {
     EXPECT_TRUE(wire["headers"].contains(header)) << header << " in " << wire.dump();
   }
   EXPECT_EQ(wire["headers"]["content-type"], "application/json");
+  EXPECT_EQ(close_and_wait(*app), 0);
+}
+
+// Every command of every core set, as the engine's permission catalogues name them.
+nlohmann::json core_commands() {
+  nlohmann::json commands = nlohmann::json::array();
+  for (const auto& [key, manifest] : corvel::core_manifests()) {
+    if (key.rfind("core:", 0) != 0) continue;
+    for (const auto& [id, permission] : manifest.permissions) {
+      for (const std::string& command : permission.commands_allow) {
+        commands.push_back("plugin:" + key.substr(5) + "|" + command);
+      }
+    }
+  }
+  return commands;
+}
+
+TEST_F(Product, EveryCoreCommandIsRefusedByItsEmptyAccessList) {
+  nlohmann::json commands = core_commands();
+  ASSERT_GT(commands.size(), 100u);
+  server.page("/", page("const commands = " + commands.dump() + R"(;
+    (async () => {
+      const answers = {};
+      for (const cmd of commands) {
+        answers[cmd] = await window.__CORVEL_INTERNALS__.invoke(cmd, {}).then((v) => ({ok: v}), (e) => ({error: e}));
+      }
+      report({kind: 'refusals', answers});
+    })();
+  )"));
+  auto app = start();
+  nlohmann::json answers = server.wait_for("refusals")["answers"];
+  for (const auto& command : commands) {
+    std::string name = command.get<std::string>();
+    EXPECT_EQ(answers[name], (nlohmann::json{{"error", "Command " + name + " not allowed by ACL"}}));
+  }
   EXPECT_EQ(close_and_wait(*app), 0);
 }
 
