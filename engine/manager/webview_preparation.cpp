@@ -9,6 +9,7 @@
 #include "engine/default_port.h"
 #include "engine/ipc/ipc_scheme.h"
 #include "engine/manager/label.h"
+#include "engine/env.h"
 #include "engine/path/app_dirs.h"
 #include "engine/protocol/asset_scheme.h"
 #include "engine/scripts/scripts.h"
@@ -115,10 +116,16 @@ void install_navigation_handler(const std::shared_ptr<AppManager>& manager, Pend
   };
 }
 
+// The application-local data directory as the path resolver computes it.
+EngineResult<std::filesystem::path> local_data_dir(AppManager& manager) {
+  auto env = manager.state().try_get<Env>();
+  return app_dirs::app_local_data_dir({manager.config(), env ? *env : Env{}, manager.package_info().crate_name});
+}
+
 // The configured directory, else the application-local data directory; created when missing.
-EngineResult<void> prepare_data_directory(const AppManager& manager, WebviewAttributes& attributes) {
+EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes& attributes) {
   if (!attributes.data_directory) {
-    auto local = app_dirs::app_local_data_dir(manager.config());
+    auto local = local_data_dir(manager);
     if (local) {
       attributes.data_directory = *local;
     } else {

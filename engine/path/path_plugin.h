@@ -5,7 +5,8 @@
 
 namespace corvel {
 
-// The "path" plugin: publishes the platform's path separators to every page.
+// The "path" command set: the standard directories and text operations on paths; its script
+// publishes the platform's separators to every page.
 std::unique_ptr<Plugin> path_plugin();
 
 }  // namespace corvel
