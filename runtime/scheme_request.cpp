@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/header_syntax.h"
+#include "runtime/native_data.h"
 #include "runtime/runtime_context.h"
 #include "runtime/url_check.h"
 
@@ -26,7 +27,7 @@ GQuark label_quark() {
 }
 
 struct SchemeRegistration {
-  SchemeHandler handler;
+  std::string scheme;
   std::shared_ptr<RuntimeContext> context;
 };
 
@@ -154,9 +155,16 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   if (!uri) return finish_error(request, "Could not get uri.");
   std::optional<HttpRequest> assembled = assemble(request, uri);
   if (!assembled) return finish_error(request, "Internal server error: could not create request.");
-  std::string label = webview_label(webkit_uri_scheme_request_get_web_view(request));
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  WebviewNative* native = view ? WebviewNative::of(view) : nullptr;
+  if (!native) return finish_error(request, "The request does not come from a web view of this application.");
+  auto handler = native->handlers.uri_scheme_handlers.find(registration->scheme);
+  if (handler == native->handlers.uri_scheme_handlers.end()) {
+    return finish_error(request, "This web view has no handler for the scheme.");
+  }
+  std::string label = webview_label(view);
   auto pending = std::make_shared<PendingRequest>(request, registration->context);
-  registration->handler(label, std::move(*assembled),
+  handler->second(label, std::move(*assembled),
                         [pending](HttpResponse response) { pending->respond(std::move(response)); });
 }
 
@@ -175,11 +183,10 @@ void set_webview_label(WebKitWebView* view, const std::string& label) {
   g_object_set_qdata_full(G_OBJECT(view), label_quark(), g_strdup(label.c_str()), g_free);
 }
 
-void register_scheme(WebKitWebContext* web_context, const std::string& scheme, SchemeHandler handler,
-                     std::shared_ptr<RuntimeContext> context) {
+void register_scheme(WebKitWebContext* web_context, const std::string& scheme, std::shared_ptr<RuntimeContext> context) {
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
                                                         scheme.c_str());
-  auto* registration = new SchemeRegistration{std::move(handler), std::move(context)};
+  auto* registration = new SchemeRegistration{scheme, std::move(context)};
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, registration,
                                          free_registration);
 }

@@ -13,9 +13,10 @@ namespace corvel {
 
 class RuntimeContext;
 
-// Registers the scheme on the context (declared secure) with the handler.
-void register_scheme(WebKitWebContext* web_context, const std::string& scheme, SchemeHandler handler,
-                     std::shared_ptr<RuntimeContext> context);
+// Registers the scheme on the context (declared secure), once per context. Each request goes to
+// the handler of that scheme that the requesting web view was created with, so web views sharing
+// a context each keep their own (the asset scheme answers with the requesting page's origin).
+void register_scheme(WebKitWebContext* web_context, const std::string& scheme, std::shared_ptr<RuntimeContext> context);
 
 // The label a web view carries under "webview_id"; empty when it carries none.
 std::string webview_label(WebKitWebView* view);

@@ -63,13 +63,13 @@ void add_initialization_scripts(WebKitWebView* view, const std::vector<Initializ
   }
 }
 
-// A scheme is registered once per shared context: later webviews' requests reach the first
-// handler, which tells webviews apart by their label. An ephemeral context is new every time.
+// A scheme is registered once per shared context; each request then finds the handler of the web
+// view that sent it. An ephemeral context is new every time.
 void register_schemes(const std::shared_ptr<RuntimeContext>& runtime, const ChosenContext& chosen,
-                      const WebContextStore::Key& key, std::map<std::string, SchemeHandler> schemes) {
-  for (auto& [name, handler] : schemes) {
+                      const WebContextStore::Key& key, const std::map<std::string, SchemeHandler>& schemes) {
+  for (const auto& [name, handler] : schemes) {
     if (!chosen.ephemeral && !runtime->web_contexts.claim_scheme(key, name)) continue;
-    register_scheme(chosen.context, name, std::move(handler), runtime);
+    register_scheme(chosen.context, name, runtime);
   }
 }
 
@@ -121,7 +121,6 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   auto cell = std::make_shared<WindowIdCell>(window_id);
   auto listeners = std::make_shared<ListenerMap<WebviewEvent>>();
   DetachedWebview detached{label, std::make_shared<WebkitWebviewDispatcher>(context, webview_id, cell, listeners)};
-  std::map<std::string, SchemeHandler> schemes = std::move(pending.uri_scheme_handlers);
 
   auto data = std::make_unique<WebviewNative>();
   data->context = context;
@@ -137,7 +136,7 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   auto wrapper = std::make_unique<WebviewWrapper>(label, webview_id, view, &context->web_contexts, key, listeners, cell);
   place(window, *wrapper, a);
   add_initialization_scripts(view, a.initialization_scripts);
-  register_schemes(context, chosen, key, std::move(schemes));
+  register_schemes(context, chosen, key, native.handlers.uri_scheme_handlers);
   g_object_unref(chosen.context);
 
   if (!a.url.empty()) webkit_web_view_load_uri(view, a.url.c_str());
