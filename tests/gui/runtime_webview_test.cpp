@@ -133,8 +133,8 @@ TEST(RuntimeWebview, WebviewsOfOneDataDirectoryShareTheContextAndItsSchemes) {
   ASSERT_TRUE(traffic->messages.wait_for("second|corvel://localhost/index.html|fetched:hello:null"));
   for (const Seen& seen : traffic->all()) {
     SCOPED_TRACE(seen.uri + " for " + seen.label);
-    // The schemes were registered once, with the first webview's handlers.
-    EXPECT_EQ(seen.handler, "handler-1");
+    // The schemes are registered once per context, but each request reaches its own webview's handler.
+    EXPECT_EQ(seen.handler, seen.label == "first" ? "handler-1" : "handler-2");
     if (seen.uri == "ipc://localhost/echo") {
       EXPECT_EQ(seen.method, "POST");
       EXPECT_EQ(seen.body, "hello");
