@@ -84,7 +84,17 @@ gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gp
   return FALSE;
 }
 
-void on_page_close(WebKitWebView* view, gpointer) { gtk_widget_destroy(GTK_WIDGET(view)); }
+// The page's `window.close()`. A window holding only this web view goes with it, so its records
+// are released through the window's destruction like any other closed window.
+void on_page_close(WebKitWebView* view, gpointer) {
+  WebviewNative* native = native_of(view);
+  WindowWrapper* window = native ? native->context->windows.find_live(native->window_cell->get()) : nullptr;
+  if (window && window->webviews.size() == 1 && window->webviews.front()->view == view) {
+    gtk_widget_destroy(GTK_WIDGET(window->window));
+    return;
+  }
+  gtk_widget_destroy(GTK_WIDGET(view));
+}
 
 void on_view_destroy(GtkWidget* widget, gpointer) {
   if (WebviewNative* native = native_of(WEBKIT_WEB_VIEW(widget))) native->destroyed = true;

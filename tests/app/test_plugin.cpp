@@ -5,12 +5,14 @@
 #include "engine/async_runtime.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/core_manifests.h"
+#include "engine/window/window.h"
+#include "engine/webview/webview.h"
 #include "engine/ipc/invoke.h"
 
 namespace {
 
 // "nope" is admitted but handled by nobody.
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "nope"};
+const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "registered", "nope"};
 const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
 
 void big(const corvel::Invoke& invoke) {
@@ -44,6 +46,12 @@ bool handle(corvel::Invoke invoke) {
     corvel::async_runtime::spawn([invoke] { big(invoke); });
   } else if (command == "bytes") {
     bytes(invoke);
+  } else if (command == "registered") {
+    // What the managers hold now, as scripts cannot list it without the window and webview sets.
+    nlohmann::json windows = nlohmann::json::array(), webviews = nlohmann::json::array();
+    for (const auto& [label, window] : invoke.message.webview.app_handle().windows()) windows.push_back(label);
+    for (const auto& [label, webview] : invoke.message.webview.app_handle().webviews()) webviews.push_back(label);
+    invoke.resolver.resolve(nlohmann::json{{"windows", windows}, {"webviews", webviews}});
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});

@@ -12,7 +12,7 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels; and its scheme
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, registered; and its scheme
 // "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
 // Admits every command of the test plugin and of the core sets for local pages and loopback pages.

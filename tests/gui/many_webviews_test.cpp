@@ -44,4 +44,28 @@ TEST(ManyWebviews, EachWindowsPageIsAnsweredWithItsOwnOriginOnASharedDataDirecto
   app.terminate();
 }
 
+TEST(ManyWebviews, APageThatClosesItsWindowLeavesNothingRegistered) {
+  LoopbackServer server;
+  TempDir data;
+  server.page("/closer", corvel_test::test_page("addEventListener('load', () => window.close());"));
+  server.page("/", corvel_test::test_page(R"(
+    const I = window.__CORVEL_INTERNALS__;
+    (async () => {
+      const first = await I.invoke('plugin:test|registered', {});
+      let now = first;
+      while (now.windows.includes('closer') || now.webviews.includes('closer')) {
+        await new Promise((r) => setTimeout(r, 20));
+        now = await I.invoke('plugin:test|registered', {});
+      }
+      report({kind: 'gone', now});
+    })();
+  )"));
+  json windows = json::array({{{"label", "main"}, {"url", server.url("/")}},
+                              {{"label", "closer"}, {"url", server.url("/closer")}}});
+  AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_WINDOWS", windows.dump()}, {"XDG_DATA_HOME", data.str()}});
+  EXPECT_EQ(server.wait_for("gone")["now"], (json{{"windows", {"main"}}, {"webviews", {"main"}}}));
+  ASSERT_TRUE(app.wait_for_out("destroyed: closer"));
+  app.terminate();
+}
+
 }  // namespace
