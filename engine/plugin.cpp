@@ -110,6 +110,34 @@ std::unique_ptr<CorvelPlugin> PluginBuilder::build() {
 
 // ---- PluginStore ---------------------------------------------------------------------------
 
+// The store's lock for one operation. The outermost hold adds the plugins registered during it
+// and destroys the ones they replace after unlocking, so their drop hooks may use the store.
+class PluginStore::Hold {
+ public:
+  explicit Hold(const PluginStore& store) : store_(const_cast<PluginStore&>(store)), lock_(store.mutex_) {
+    ++store_.depth_;
+  }
+  ~Hold() {
+    std::vector<std::unique_ptr<Plugin>> dropped;
+    if (--store_.depth_ == 0) {
+      while (!store_.deferred_.empty()) {
+        auto next = std::move(store_.deferred_.front());
+        store_.deferred_.erase(store_.deferred_.begin());
+        for (auto& old : store_.register_locked(std::move(next))) dropped.push_back(std::move(old));
+      }
+    }
+    lock_.unlock();
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+  // True when this hold is inside another one on the same thread.
+  bool nested() const { return store_.depth_ > 1; }
+
+ private:
+  PluginStore& store_;
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
 std::vector<std::unique_ptr<Plugin>> PluginStore::register_locked(std::unique_ptr<Plugin> plugin) {
   std::vector<std::unique_ptr<Plugin>> replaced;
   for (auto it = plugins_.begin(); it != plugins_.end();) {
@@ -124,17 +152,25 @@ std::vector<std::unique_ptr<Plugin>> PluginStore::register_locked(std::unique_pt
   return replaced;
 }
 
+std::vector<std::unique_ptr<Plugin>> PluginStore::register_or_defer(std::unique_ptr<Plugin> plugin) {
+  if (depth_ > 1) {
+    deferred_.push_back(std::move(plugin));
+    return {};
+  }
+  return register_locked(std::move(plugin));
+}
+
 bool PluginStore::register_plugin(std::unique_ptr<Plugin> plugin) {
   std::vector<std::unique_ptr<Plugin>> replaced;
   {
-    std::lock_guard lock(mutex_);
-    replaced = register_locked(std::move(plugin));
+    Hold hold(*this);
+    replaced = register_or_defer(std::move(plugin));
   }
   return !replaced.empty();  // the replaced plugins are destroyed here, running their drop hooks
 }
 
 std::vector<std::string> PluginStore::names() const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   std::vector<std::string> out;
   for (auto& p : plugins_) out.push_back(p->name());
   return out;
@@ -151,7 +187,7 @@ EngineResult<void> PluginStore::initialize_locked(Plugin& plugin, const AppHandl
 
 EngineResult<void> PluginStore::initialize_all(const AppHandle& app,
                                                const std::map<std::string, nlohmann::json>& config) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) {
     if (auto result = initialize_locked(*plugin, app, config); !result) return result;
   }
@@ -162,15 +198,15 @@ EngineResult<void> PluginStore::initialize_and_register(std::unique_ptr<Plugin> 
                                                         const std::map<std::string, nlohmann::json>& config) {
   std::vector<std::unique_ptr<Plugin>> replaced;
   {
-    std::lock_guard lock(mutex_);
+    Hold hold(*this);
     if (auto result = initialize_locked(*plugin, app, config); !result) return result;
-    replaced = register_locked(std::move(plugin));
+    replaced = register_or_defer(std::move(plugin));
   }
   return {};
 }
 
 bool PluginStore::extend_api(const std::string& plugin_name, Invoke invoke) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) {
     if (plugin->name() == plugin_name) return plugin->extend_api(std::move(invoke));
   }
@@ -179,7 +215,7 @@ bool PluginStore::extend_api(const std::string& plugin_name, Invoke invoke) {
 }
 
 std::vector<InitializationScript> PluginStore::initialization_scripts() const {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   std::vector<InitializationScript> out;
   for (auto& plugin : plugins_) {
     if (auto script = plugin->initialization_script_2()) out.push_back(std::move(*script));
@@ -188,17 +224,17 @@ std::vector<InitializationScript> PluginStore::initialization_scripts() const {
 }
 
 void PluginStore::window_created(const Window& window) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) plugin->window_created(window);
 }
 
 void PluginStore::webview_created(const Webview& webview) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) plugin->webview_created(webview);
 }
 
 bool PluginStore::on_navigation(const Webview& webview, const std::string& url) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) {
     if (!plugin->on_navigation(webview, url)) return false;
   }
@@ -206,12 +242,12 @@ bool PluginStore::on_navigation(const Webview& webview, const std::string& url) 
 }
 
 void PluginStore::on_page_load(const Webview& webview, const PageLoadPayload& payload) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) plugin->on_page_load(webview, payload);
 }
 
 void PluginStore::on_event(const AppHandle& app, const RunEvent& event) {
-  std::lock_guard lock(mutex_);
+  Hold hold(*this);
   for (auto& plugin : plugins_) plugin->on_event(app, event);
 }
 

@@ -122,7 +122,10 @@ class PluginBuilder {
   std::unique_ptr<CorvelPlugin> plugin_;
 };
 
-// Plugins in registration order.
+// Plugins in registration order. Hooks and command handlers run while the store is held; they may
+// reach the store again on the same thread (a hook that creates a window runs the window hooks),
+// and a plugin registered meanwhile joins once the outermost hold ends, so no walk over the
+// plugins sees the list change under it.
 class PluginStore {
  public:
   // Drops every plugin of the same name, then appends; answers whether one was replaced.
@@ -150,7 +153,12 @@ class PluginStore {
   // Drops the plugins of the same name and appends; gives the dropped ones back to be destroyed
   // once the lock is released.
   std::vector<std::unique_ptr<Plugin>> register_locked(std::unique_ptr<Plugin> plugin);
-  mutable std::mutex mutex_;
+  // Registers now, or after the outermost hold when the store is being walked.
+  std::vector<std::unique_ptr<Plugin>> register_or_defer(std::unique_ptr<Plugin> plugin);
+  class Hold;
+  mutable std::recursive_mutex mutex_;
+  mutable int depth_ = 0;  // holds on the holding thread
+  std::vector<std::unique_ptr<Plugin>> deferred_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/env.h"
 #include "engine/ipc/invoke.h"
 #include "engine/plugin.h"
+#include "engine/window/window.h"
 #include "tests/support/recording_webview.h"
 
 namespace {
@@ -89,6 +90,37 @@ TEST_F(Plugins, CommandsGoToTheFirstPluginOfTheNameOrAreAnsweredNotFound) {
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_TRUE(answers[0].is_ok());
   EXPECT_EQ(answers[1].error().value, "plugin nope not found");
+}
+
+// A hook that creates a window runs the window hooks on the same thread; a plugin registered from
+// a hook joins after the walk that ran the hook, never during it.
+TEST_F(Plugins, HooksMayReachTheStoreAgainAndRegisterPlugins) {
+  std::vector<std::string> seen;
+  bool reentered = false;
+  Window window("main", nullptr, app);
+  ASSERT_TRUE(app.plugin(PluginBuilder("outer")
+                             .on_window_ready([&](const Window& w) {
+                               seen.push_back("outer");
+                               if (reentered) return;
+                               reentered = true;
+                               // As window creation does: scripts for the webview, then the hooks.
+                               seen.push_back(std::to_string(store.initialization_scripts().size()) + " scripts");
+                               store.window_created(w);
+                               EXPECT_TRUE(app.plugin(PluginBuilder("late")
+                                                          .on_window_ready([&](const Window&) { seen.push_back("late"); })
+                                                          .build()));
+                               EXPECT_EQ(store.names(), (std::vector<std::string>{"outer", "inner"}));
+                             })
+                             .build()));
+  ASSERT_TRUE(app.plugin(PluginBuilder("inner").js_init_script("1").on_window_ready([&](const Window&) {
+                           seen.push_back("inner");
+                         }).build()));
+  store.window_created(window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "1 scripts", "outer", "inner", "inner"}));
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"outer", "inner", "late"}));
+  seen.clear();
+  store.window_created(window);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner", "late"}));
 }
 
 TEST(StateManagerTest, TheFirstValueOfATypeIsKept) {
