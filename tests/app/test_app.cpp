@@ -1,6 +1,7 @@
 // An engine application whose access list admits every command of its plugins, for local pages
-// and for loopback pages, so tests drive the bridge end to end from real page scripts.
-// The window list and the scenario come from the environment:
+// and for loopback pages, so tests drive the bridge end to end from real page scripts. Its
+// context is compiled from app.json, capabilities/open.json and permissions/test.json; the
+// window list and the scenario come from the environment:
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
@@ -10,15 +11,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/config/embedded_assets.h"
-#include "engine/ipc/core_manifests.h"
 #include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
 #include "engine/start.h"
 #include "tests/app/test_plugin.h"
 
 namespace corvel_test {
-const corvel::EmbeddedAssets& embedded_assets();
+corvel::Context make_context();
 }
 
 namespace {
@@ -28,13 +27,12 @@ std::string env_or(const char* name, const char* fallback) {
   return value ? value : fallback;
 }
 
-std::vector<corvel::WindowConfig> windows() {
+// The configured window, or the list the test gives.
+std::vector<corvel::WindowConfig> windows(std::vector<corvel::WindowConfig> configured) {
   std::string json = env_or("CORVEL_TEST_WINDOWS", "");
   if (json.empty()) {
-    corvel::WindowConfig main;
-    main.title = "Corvel Test";
-    main.url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
-    return {main};
+    if (const char* url = std::getenv("CORVEL_TEST_URL")) configured.at(0).url = corvel::webview_url_from_string(url);
+    return configured;
   }
   std::vector<corvel::WindowConfig> out;
   for (auto& item : nlohmann::json::parse(json)) {
@@ -46,17 +44,11 @@ std::vector<corvel::WindowConfig> windows() {
 }
 
 corvel::Context make_context() {
-  corvel::Context context;
-  context.config.product_name = "Corvel Test";
-  context.config.version = "1.2.3";
-  context.config.identifier = "org.corvel.test";
-  context.config.app.windows = windows();
+  corvel::Context context = corvel_test::make_context();
+  context.config.app.windows = windows(std::move(context.config.app.windows));
   if (env_or("CORVEL_TEST_SCENARIO", "") == "plugin-config-1") context.config.plugins["path"] = 1;
   // A content security policy for the embedded pages, e.g. "default-src 'self'; script-src 'self'".
   if (const char* csp = std::getenv("CORVEL_TEST_CSP")) context.config.app.security.csp = corvel::Csp{csp};
-  context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &corvel_test::embedded_assets());
-  context.package_info = {"Corvel Test", *corvel::SemVer::parse("1.2.3"), "tests", "Corvel test app", "test_app"};
-  context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), test_access_tables());
   return context;
 }
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-// "nope" is admitted but handled by nobody.
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "nope"};
-const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
-
 void big(const corvel::Invoke& invoke) {
   auto size = corvel::command_arg<size_t>(invoke, "size");
   if (!size) return invoke.resolver.reject_error(size.error());
@@ -52,16 +48,6 @@ bool handle(corvel::Invoke invoke) {
   return true;
 }
 
-std::vector<corvel::ResolvedCommand> admit_all() {
-  std::vector<corvel::ResolvedCommand> entries;
-  entries.push_back({corvel::ExecutionContext::local(), {"*"}, {}, std::nullopt});
-  for (const char* pattern : {"http://127.0.0.1:*/*", "http://localhost:*/*"}) {
-    auto remote = corvel::RemoteUrlPattern::parse(pattern);
-    if (remote) entries.push_back({corvel::ExecutionContext::remote(*remote), {"*"}, {}, std::nullopt});
-  }
-  return entries;
-}
-
 }  // namespace
 
 void NoisyResource::close() {
@@ -81,13 +67,4 @@ std::unique_ptr<corvel::Plugin> test_plugin() {
       .invoke_handler(handle)
       .register_uri_scheme_protocol("corvel-test", answer_test_scheme)
       .build();
-}
-
-corvel::ResolvedTables test_access_tables() {
-  corvel::ResolvedTables tables;
-  for (const char* command : kCommands) tables.allowed_commands["plugin:test|" + std::string(command)] = admit_all();
-  for (const char* command : kEventCommands) {
-    tables.allowed_commands["plugin:event|" + std::string(command)] = admit_all();
-  }
-  return tables;
 }
