@@ -68,6 +68,7 @@ TEST(JsonDocument, SyntaxErrorsSayWhere) {
       {"[01]", 1, 3, "expected ',' or ']'"},
       {"{} {}", 1, 4, "unexpected text after the JSON value"},
       {"", 1, 1, "unexpected end of file"},
+      {"[1, 1e999]", 1, 5, "too large"},
       {std::string(600, '[') + std::string(600, ']'), 1, 514, "nesting deeper than 512 levels"},
   };
   for (const Case& c : cases) {

@@ -42,6 +42,7 @@ class Resolution : public ::testing::Test {
     AccessInput input;
     input.catalogue = &catalogue_;
     input.capabilities = std::move(capabilities);
+    input.listed = !references.empty();
     input.references = all_at(std::move(references));
     input.config_file = "app.json";
     input.window_labels = {"main", "side"};
@@ -100,6 +101,20 @@ TEST_F(Resolution, OnlyListedCapabilitiesAreInForce) {
   ASSERT_EQ(diagnostics_.all().size(), 1u);
   EXPECT_EQ(diagnostics_.all()[0].severity, Diagnostic::Severity::Warning);
   EXPECT_NE(diagnostics_.all()[0].message.find("`a` is not in force"), std::string::npos);
+}
+
+TEST_F(Resolution, ACapabilityWrittenInTheConfigurationIsInForceAlone) {
+  Capability inline_capability = capability("inline", {"core:window:allow-title"}, {"main"});
+  inline_capability.file = "app.json";
+  inline_capability.key = "app.security.capabilities[0]";
+  AccessInput input;
+  input.catalogue = &catalogue_;
+  input.capabilities = {capability("file", {"core:event:allow-listen"}, {"main"}), inline_capability};
+  input.listed = true;
+  input.config_file = "app.json";
+  input.window_labels = {"main"};
+  const ResolvedTables tables = resolve_access_tables(input, diagnostics_);
+  EXPECT_EQ(commands(tables.allowed_commands), std::vector<std::string>{"plugin:window|title"});
 }
 
 TEST_F(Resolution, CapabilityForOtherSystemsOnlyGrantsNothingHere) {
@@ -161,6 +176,7 @@ TEST(WindowWriter, WritesOnlyWhatDiffersFromTheDefaults) {
 
 TEST(CppText, StringsAndJsonAreWrittenAsLiterals) {
   EXPECT_EQ(cpp_string("a\"b\\c\n\xc3\xa9?"), "\"a\\\"b\\\\c\\012\\303\\251\\077\"");
+  EXPECT_EQ(cpp_json(nlohmann::json(INT64_MIN)), "nlohmann::json(int64_t{INT64_MIN})");
   EXPECT_EQ(cpp_json(nlohmann::json::parse(R"({"k": [1, -2, "x", null, true, 0.5]})")),
             "nlohmann::json::object({{\"k\", nlohmann::json::array({nlohmann::json(uint64_t{1u}), "
             "nlohmann::json(int64_t{-2}), nlohmann::json(std::string(\"x\")), nlohmann::json(nullptr), "

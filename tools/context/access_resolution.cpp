@@ -83,7 +83,7 @@ class Resolver {
       }
       all.insert(capability.identifier.value);
     }
-    if (input_.references.empty()) return all;
+    if (!input_.listed) return all;
     std::set<std::string> listed;
     std::vector<std::string> known(all.begin(), all.end());
     for (const Located& reference : input_.references) {

@@ -14,7 +14,10 @@ namespace corvel::context {
 struct AccessInput {
   const PermissionCatalogue* catalogue = nullptr;
   std::vector<Capability> capabilities;      // from files, then inline ones from the configuration
-  std::vector<Located> references;           // the configuration's list of capabilities in force
+  // The configuration's list of capabilities in force: when it has any entry, only those named
+  // there and those written inline in it are in force.
+  bool listed = false;
+  std::vector<Located> references;
   std::string config_file;                   // where the references are written
   std::vector<std::string> window_labels;    // of the configured windows
 };

@@ -179,6 +179,7 @@ CompilerOutput compile_context(const CompilerInput& input) {
   if (!config) return out;
   for (const WindowConfig& window : config->config.app.windows) access.window_labels.push_back(window.label);
   for (const Capability& inline_capability : config->inline_capabilities) access.capabilities.push_back(inline_capability);
+  access.listed = !config->config.app.security.capabilities.empty();
   access.references = config->capability_references;
   ResolvedTables tables = resolve_access_tables(access, diagnostics);
   PackageInfo package = package_info(config->config, input.package, diagnostics, input.config.name);

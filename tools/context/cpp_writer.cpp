@@ -1,5 +1,6 @@
 #include "tools/context/cpp_writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -230,11 +231,13 @@ void write_security(Writer& w, const SecurityConfig& security) {
            "};");
   }
   for (const CapabilityEntry& entry : security.capabilities) {
-    if (entry.is_reference()) {
-      w.line(at + "capabilities.push_back(corvel::CapabilityEntry{" + cpp(std::get<std::string>(entry.value)) + "});");
-    } else {
-      w.line(at + "capabilities.push_back(corvel::CapabilityEntry{" + cpp_json(std::get<json>(entry.value)) + "});");
-    }
+    w.open("{");
+    w.line("corvel::CapabilityEntry entry;");
+    w.line("entry.value = " +
+           (entry.is_reference() ? cpp(std::get<std::string>(entry.value)) : cpp_json(std::get<json>(entry.value))) +
+           ";");
+    w.line(at + "capabilities.push_back(std::move(entry));");
+    w.close();
   }
   if (security.headers) {
     w.line(at + "headers.emplace();");
@@ -437,7 +440,12 @@ std::string cpp_json(const json& value) {
   switch (value.type()) {
     case json::value_t::null: return "nlohmann::json(nullptr)";
     case json::value_t::boolean: return std::string("nlohmann::json(") + (value.get<bool>() ? "true" : "false") + ")";
-    case json::value_t::number_integer: return "nlohmann::json(int64_t{" + std::to_string(value.get<int64_t>()) + "})";
+    case json::value_t::number_integer: {
+      // The lowest value has no literal of its own: its magnitude does not fit the type.
+      const int64_t number = value.get<int64_t>();
+      if (number == INT64_MIN) return "nlohmann::json(int64_t{INT64_MIN})";
+      return "nlohmann::json(int64_t{" + std::to_string(number) + "})";
+    }
     case json::value_t::number_unsigned:
       return "nlohmann::json(uint64_t{" + std::to_string(value.get<uint64_t>()) + "u})";
     case json::value_t::number_float: return "nlohmann::json(" + cpp_double(value.get<double>()) + ")";
@@ -478,6 +486,7 @@ std::string write_context_source(const GeneratedContext& context) {
   for (const std::string& source : context.sources) w.line("//   " + source);
   w.line("// Do not edit; change the files above instead.");
   w.line("#include <array>");
+  w.line("#include <cstdint>");
   w.line("#include <filesystem>");
   w.line("#include <map>");
   w.line("#include <memory>");

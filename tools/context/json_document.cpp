@@ -98,8 +98,14 @@ class Reader {
       if (!digits()) return fail("expected a digit in the exponent");
     }
     node.kind = JsonNode::Kind::Number;
-    // The token is valid JSON, so nlohmann gives it the same integer or float form as elsewhere.
-    node.scalar = nlohmann::json::parse(text_.substr(start, pos_ - start));
+    // The token is valid JSON, so nlohmann gives it the same integer or float form as elsewhere;
+    // it refuses only a number beyond the range of a double.
+    try {
+      node.scalar = nlohmann::json::parse(text_.substr(start, pos_ - start));
+    } catch (const nlohmann::json::exception&) {
+      pos_ = start;
+      return fail("the number is too large for a double");
+    }
     return true;
   }
 

@@ -17,7 +17,6 @@ bool fits(const JsonNode& node, Shape::Kind kind) {
     case Shape::Kind::Any: return true;
     case Shape::Kind::Boolean: return node.kind == JsonNode::Kind::Boolean;
     case Shape::Kind::Number: return node.kind == JsonNode::Kind::Number;
-    case Shape::Kind::Integer: return node.kind == JsonNode::Kind::Number && node.scalar.is_number_unsigned();
     case Shape::Kind::String: return node.kind == JsonNode::Kind::String;
     case Shape::Kind::Array: return node.kind == JsonNode::Kind::Array;
     case Shape::Kind::Object:
@@ -33,7 +32,6 @@ std::string expected(const Shape& shape) {
     case Shape::Kind::Any: return "any value";
     case Shape::Kind::Boolean: return "a boolean";
     case Shape::Kind::Number: return "a number";
-    case Shape::Kind::Integer: return "an unsigned integer";
     case Shape::Kind::String:
       if (shape.names.size() > 12) return "a known " + shape.noun;
       return shape.names.empty() ? "a string" : "one of " + one_of(shape.names);
@@ -132,7 +130,6 @@ json schema_json(const Shape& shape) {
     case Shape::Kind::Any: out = json::object(); break;
     case Shape::Kind::Boolean: out = {{"type", "boolean"}}; break;
     case Shape::Kind::Number: out = {{"type", "number"}}; break;
-    case Shape::Kind::Integer: out = {{"type", "integer"}, {"minimum", 0}}; break;
     case Shape::Kind::String: out = string_schema(shape); break;
     case Shape::Kind::Array: out = {{"type", "array"}, {"items", schema_json(*shape.item)}}; break;
     case Shape::Kind::Map: out = {{"type", "object"}, {"additionalProperties", schema_json(*shape.item)}}; break;
@@ -167,9 +164,6 @@ ShapeRef boolean(std::string description) {
 }
 ShapeRef number(std::string description) {
   return make({.kind = Shape::Kind::Number, .description = std::move(description)});
-}
-ShapeRef integer(std::string description) {
-  return make({.kind = Shape::Kind::Integer, .description = std::move(description)});
 }
 ShapeRef text(std::string description, ValueCheck check, std::string pattern) {
   return make({.kind = Shape::Kind::String,

@@ -31,7 +31,6 @@ struct Shape {
     Any,
     Boolean,
     Number,
-    Integer,  // unsigned
     String,
     Array,
     Object,  // fixed keys
@@ -55,7 +54,6 @@ struct Shape {
 ShapeRef any(std::string description = {});
 ShapeRef boolean(std::string description = {});
 ShapeRef number(std::string description = {});
-ShapeRef integer(std::string description = {});
 ShapeRef text(std::string description = {}, ValueCheck check = {}, std::string pattern = {});
 ShapeRef names(std::vector<std::string> accepted, std::string description = {});
 ShapeRef array(ShapeRef item, std::string description = {});
