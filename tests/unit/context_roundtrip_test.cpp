@@ -94,7 +94,7 @@ TEST(CompiledContext, PackageInformationComesFromTheFileAndTheBuild) {
   EXPECT_EQ(info.crate_name, "every");
 }
 
-// "unused" is not listed in the configuration, so only "windows" and the inline capability count.
+// The configuration lists "windows" and writes one capability inline.
 TEST(CompiledContext, AccessTablesHoldTheCapabilitiesInForce) {
   const corvel::Context context = every_setting::make_context();
   const corvel::RuntimeAuthority& authority = context.runtime_authority;
