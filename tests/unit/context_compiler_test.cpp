@@ -97,6 +97,13 @@ TEST_F(ContextTool, BadFilesFailNamingFileLineColumnAndKey) {
        "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"windows\": [{\n    \"minWidth\": 1,\n    "
        "\"min-width\": 2 }] }\n}",
        {}, false, "5:5: error: `app.windows[0].min-width`", "`minWidth` is already given"},
+      {"isolation pattern without its directory",
+       "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"security\": { \"pattern\": { \"use\": "
+       "\"isolation\" } } }\n}",
+       {}, false, "3:37: error: `app.security.pattern`", "needs `options.dir`"},
+      {"pattern without its kind",
+       "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"security\": { \"pattern\": {} } }\n}", {},
+       false, "3:37: error: `app.security.pattern.use`", "missing key `use`"},
       {"missing identifier", "{\n  \"productName\": \"Demo\"\n}", {}, false, "1:1: error: `identifier`",
        "missing key `identifier`"},
       {"version that is not semantic", "{\n  \"identifier\": \"com.example.demo\",\n  \"version\": \"1.0\"\n}", {},

@@ -33,6 +33,11 @@ TEST(JsonDocument, KeepsPlacesOfKeysAndValues) {
   EXPECT_EQ(document.root.to_json(), nlohmann::json::parse(R"({"a":[1,{"b":true}],"c":"x"})"));
 }
 
+TEST(JsonDocument, SkipsAByteOrderMark) {
+  const JsonDocument document = parsed("\xEF\xBB\xBF{\"a\": 1}");
+  EXPECT_EQ(document.root.find_member("a")->key_place.column, 2u);
+}
+
 TEST(JsonDocument, ReportsEveryDuplicateKeyAndKeepsTheFirstValue) {
   const JsonDocument document = parsed(R"({"k": 1, "k": 2, "o": {"k": 3, "k": 4}})");
   ASSERT_EQ(document.duplicates.size(), 2u);

@@ -23,23 +23,14 @@ std::optional<JsonDocument> checked_document(const SourceFile& file, const Shape
     return std::nullopt;
   }
   JsonDocument document = std::move(std::get<JsonDocument>(parsed));
-  const size_t errors_before = diagnostics.all().size();
+  const size_t before = diagnostics.all().size();
   for (const JsonSyntaxError& duplicate : document.duplicates) {
     diagnostics.error(file.name, duplicate.place, duplicate.key,
                       "duplicate key `" + duplicate.key + "`; each key may be given once");
   }
   check_shape(document.root, shape, file.name, "", diagnostics);
-  for (size_t i = errors_before; i < diagnostics.all().size(); ++i) {
-    if (diagnostics.all()[i].severity == Diagnostic::Severity::Error) return std::nullopt;
-  }
+  if (diagnostics.has_errors_since(before)) return std::nullopt;
   return document;
-}
-
-bool errors_since(const Diagnostics& diagnostics, size_t count) {
-  for (size_t i = count; i < diagnostics.all().size(); ++i) {
-    if (diagnostics.all()[i].severity == Diagnostic::Severity::Error) return true;
-  }
-  return false;
 }
 
 // Names within one plugin file are unique, and every set names known permissions.
@@ -79,7 +70,7 @@ PluginFiles read_plugin_files(const std::vector<SourceFile>& files, Diagnostics&
       diagnostics.error(file.name, plugin.plugin_place, "plugin",
                         "the plugin name `" + plugin.plugin + "` is already taken by another permission catalogue");
     }
-    if (errors_since(diagnostics, before)) continue;
+    if (diagnostics.has_errors_since(before)) continue;
     out.manifests.emplace(plugin.plugin, std::move(plugin.manifest));
     out.documents.emplace_back(&file, std::move(*document));
   }
@@ -165,7 +156,7 @@ CompilerOutput compile_context(const CompilerInput& input) {
   if (config_document) {
     const size_t before = diagnostics.all().size();
     check_window_labels(input.config, config_document->root, diagnostics);
-    if (!errors_since(diagnostics, before)) config = read_config(config_document->root, input.config.name);
+    if (!diagnostics.has_errors_since(before)) config = read_config(config_document->root, input.config.name);
   }
 
   AccessInput access;

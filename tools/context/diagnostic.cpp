@@ -20,8 +20,10 @@ void Diagnostics::warning(const std::string& file, Place place, std::string key,
   all_.push_back({Diagnostic::Severity::Warning, file, place, std::move(key), std::move(message)});
 }
 
-bool Diagnostics::has_errors() const {
-  return std::any_of(all_.begin(), all_.end(),
+bool Diagnostics::has_errors() const { return has_errors_since(0); }
+
+bool Diagnostics::has_errors_since(size_t count) const {
+  return std::any_of(all_.begin() + static_cast<std::ptrdiff_t>(std::min(count, all_.size())), all_.end(),
                      [](const Diagnostic& d) { return d.severity == Diagnostic::Severity::Error; });
 }
 

@@ -26,6 +26,8 @@ class Diagnostics {
   void warning(const std::string& file, Place place, std::string key, std::string message);
 
   bool has_errors() const;
+  // Whether an error came after the first `count` diagnostics.
+  bool has_errors_since(size_t count) const;
   const std::vector<Diagnostic>& all() const { return all_; }
 
  private:

@@ -13,6 +13,11 @@ class Reader {
 
   std::variant<JsonDocument, JsonSyntaxError> document() {
     JsonDocument document;
+    // Some editors start UTF-8 files with a byte order mark; it is not part of the JSON text.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
+      pos_ = 3;
+      line_start_ = 3;
+    }
     skip_space();
     if (!value(document.root, 0)) return error_;
     skip_space();

@@ -211,6 +211,7 @@ void check_shape(const JsonNode& node, const Shape& shape, const std::string& fi
     diagnostics.error(file, node.place, key, "expected " + expected(shape) + ", found " + describe_kind(node.kind));
     return;
   }
+  const size_t before = diagnostics.all().size();
   switch (shape.kind) {
     case Shape::Kind::String: {
       const std::string& value = node.scalar.get_ref<const std::string&>();
@@ -236,7 +237,8 @@ void check_shape(const JsonNode& node, const Shape& shape, const std::string& fi
     case Shape::Kind::Window: check_window(node, file, key, diagnostics); break;
     default: break;
   }
-  if (shape.check) {
+  // A check may rely on what the shape guarantees, so it runs only on a node without faults.
+  if (shape.check && !diagnostics.has_errors_since(before)) {
     if (auto problem = shape.check(node.to_json())) diagnostics.error(file, node.place, key, *problem);
   }
 }
