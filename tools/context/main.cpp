@@ -63,9 +63,7 @@ void usage() {
                "[--package <text>] --output <file.cpp> [--schemas <dir>]\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::map<std::string, std::string> single;
   std::vector<std::string> capabilities;
   std::vector<std::string> plugin_permissions;
@@ -129,4 +127,16 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    // A fault of the compiler itself; the build still stops.
+    std::cerr << "corvel-context: internal error: " << error.what() << "\n";
+    return 1;
+  }
 }
