@@ -420,7 +420,6 @@ Read<std::array<uint8_t, 16>> read_data_store_identifier(const json& v) {
   return id;
 }
 
-
 // ---- schemas ---------------------------------------------------------------------------------
 // The JSON Schema of what each reader accepts, so that the key table below also describes the
 // object form to editors.
@@ -462,10 +461,13 @@ CORVEL_SCHEMA(read_title_bar_style, {{"type", "string"}, {"examples", {"visible"
 CORVEL_SCHEMA(read_scroll_bar_style, enum_schema(kScrollBarStyles))
 CORVEL_SCHEMA(read_throttling, enum_schema(kThrottlingPolicies))
 CORVEL_SCHEMA(read_color, color_schema())
+// Records also read from arrays of their members in order.
 CORVEL_SCHEMA(read_logical_position,
-              {{"type", "object"},
-               {"properties", {{"x", {{"type", "number"}}}, {"y", {{"type", "number"}}}}},
-               {"required", {"x", "y"}}})
+              {{"anyOf",
+                {{{"type", "object"},
+                  {"properties", {{"x", {{"type", "number"}}}, {"y", {{"type", "number"}}}}},
+                  {"required", {"x", "y"}}},
+                 {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}}}})
 CORVEL_SCHEMA(read_prevent_overflow,
               {{"anyOf",
                 {{{"type", "boolean"}},
@@ -474,16 +476,25 @@ CORVEL_SCHEMA(read_prevent_overflow,
                                   {"height", {{"type", "integer"}, {"minimum", 0}, {"maximum", UINT32_MAX}}}}},
                   {"required", {"width", "height"}},
                   {"additionalProperties", false}}}}})
-CORVEL_SCHEMA(read_window_effects,
-              {{"type", "object"},
-               {"properties",
-                {{"effects", {{"type", "array"}, {"items", enum_schema(kEffects)}}},
-                 {"state", {{"anyOf", {enum_schema(kEffectStates), {{"type", "null"}}}}}},
-                 {"radius", {{"type", {"number", "null"}}}},
-                 {"color", {{"anyOf", {color_schema(), {{"type", "null"}}}}}},
-                 {"interactive", {{"type", "boolean"}}}}},
-               {"required", {"effects"}},
-               {"additionalProperties", false}})
+json window_effects_schema() {
+  const json effects = {{"type", "array"}, {"items", enum_schema(kEffects)}};
+  const json state = {{"anyOf", {enum_schema(kEffectStates), {{"type", "null"}}}}};
+  const json radius = {{"type", {"number", "null"}}};
+  const json color = {{"anyOf", {color_schema(), {{"type", "null"}}}}};
+  const json interactive = {{"type", "boolean"}};
+  return {{"anyOf",
+           {{{"type", "object"},
+             {"properties",
+              {{"effects", effects}, {"state", state}, {"radius", radius}, {"color", color}, {"interactive", interactive}}},
+             {"required", {"effects"}},
+             {"additionalProperties", false}},
+            {{"type", "array"},
+             {"items", json::array({effects, state, radius, color, interactive})},
+             {"minItems", 4},
+             {"maxItems", 5}}}}};
+}
+
+CORVEL_SCHEMA(read_window_effects, window_effects_schema())
 CORVEL_SCHEMA(read_data_store_identifier,
               {{"type", "array"},
                {"items", {{"type", "integer"}, {"minimum", 0}, {"maximum", 255}}},

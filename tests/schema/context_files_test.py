@@ -3,6 +3,7 @@
 files the context compiler refuses (so editors flag the same faults the build does).
 
 usage: context_files_test.py <source dir> <product schema dir> <test app schema dir>
+                             <every-setting schema dir>
 """
 import copy
 import glob
@@ -25,7 +26,7 @@ def validator(schema_dir, kind):
 
 
 def main():
-    source, product_schemas, test_schemas = sys.argv[1:4]
+    source, product_schemas, test_schemas, every_schemas = sys.argv[1:5]
     failures = []
 
     def expect_valid(check, path):
@@ -54,6 +55,11 @@ def main():
         expect_valid(test_capability, path)
     for path in sorted(glob.glob(os.path.join(source, "tests", "app", "permissions", "*.json"))):
         expect_valid(test_permissions, path)
+
+    # A configuration that uses every setting, in every form the compiler takes.
+    expect_valid(validator(every_schemas, "config"), os.path.join(source, "tests", "context", "app.json"))
+    for path in sorted(glob.glob(os.path.join(source, "tests", "context", "capabilities", "*.json"))):
+        expect_valid(validator(every_schemas, "capability"), path)
 
     config = load(os.path.join(source, "app", "app.json"))
     bad = copy.deepcopy(config)
