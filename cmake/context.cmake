@@ -18,12 +18,28 @@ target_link_libraries(corvel-context PRIVATE corvel_context_compiler)
 # <dir> become `<ns>::embedded_assets()`; ICON names a function returning the default window icon.
 #
 # The configuration file is read through configure_file(@ONLY), so "@NAME@" takes the value of
-# the CMake variable NAME (e.g. a cache setting of the product). Capability globs may match no
+# the CMake variable NAME (e.g. a cache setting of the product), escaped for a JSON string. Capability globs may match no
 # file (an empty access list). The package information takes the configuration's product name
 # and version, else PACKAGE_NAME and VERSION (default: the CMake project's name and version).
 #
 # Generated next to the source, in <target>_context/schemas/: the JSON Schemas of the
 # configuration, capability and plugin permission files, with this target's permissions.
+# Every "@NAME@" of the configuration file must name a set CMake variable; its value is escaped
+# for a JSON string (in this function's scope only), so any text stays valid JSON.
+macro(corvel_context_settings config)
+  file(READ "${config}" _corvel_config_text)
+  string(REGEX MATCHALL "@[A-Za-z_][A-Za-z0-9_]*@" _corvel_settings "${_corvel_config_text}")
+  list(REMOVE_DUPLICATES _corvel_settings)
+  foreach(_corvel_setting ${_corvel_settings})
+    string(REGEX REPLACE "^@(.*)@$" "\\1" _corvel_name "${_corvel_setting}")
+    if(NOT DEFINED ${_corvel_name})
+      message(FATAL_ERROR "${config} names ${_corvel_setting}, but no CMake variable ${_corvel_name} is set")
+    endif()
+    string(REPLACE "\\" "\\\\" ${_corvel_name} "${${_corvel_name}}")
+    string(REPLACE "\"" "\\\"" ${_corvel_name} "${${_corvel_name}}")
+  endforeach()
+endmacro()
+
 function(corvel_context)
   cmake_parse_arguments(PARSE_ARGV 0 arg ""
     "TARGET;CONFIG;ASSETS;NAMESPACE;ICON;PACKAGE_NAME;VERSION;AUTHORS;DESCRIPTION;PACKAGE"
@@ -48,6 +64,7 @@ function(corvel_context)
 
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${arg_TARGET}_context")
   get_filename_component(config "${arg_CONFIG}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  corvel_context_settings("${config}")
   configure_file("${config}" "${dir}/config.json" @ONLY)
 
   set(inputs "")
