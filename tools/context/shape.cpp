@@ -106,7 +106,16 @@ void check_window(const JsonNode& node, const std::string& file, const std::stri
       continue;
     }
     auto read = window_config_from_json(json::object({{member.key, member.value->to_json()}}));
-    if (!read) diagnostics.error(file, member.value->place, member_key, read.error().payload().at(0));
+    if (!read) {
+      diagnostics.error(file, member.value->place, member_key, read.error().payload().at(0));
+    } else if (*canonical == "url" && read->url.kind == WebviewUrl::Kind::AppPath &&
+               read->url.value.find("://") != std::string::npos) {
+      // The reader takes any text that is not an absolute URL as a page of the embedded assets;
+      // in a configuration file such a text is a mistyped address.
+      diagnostics.error(file, member.value->place, member_key,
+                        "\"" + read->url.value +
+                            "\" is not an absolute URL, so it would be loaded as an embedded asset path");
+    }
   }
 }
 
