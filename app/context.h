@@ -1,10 +1,10 @@
 #pragma once
-// The product's compiled-in context: configuration, placeholder page, icon and access tables.
+// The product's compiled-in context: configuration, placeholder page, icon and access tables,
+// generated at build time from app.json and capabilities/ (see app/CMakeLists.txt).
 #include "engine/config/context.h"
 
 namespace nuvel {
 
-// Fatal (it throws) when the compiled-in version or address does not parse.
 corvel::Context make_context();
 
 }  // namespace nuvel

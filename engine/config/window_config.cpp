@@ -300,37 +300,128 @@ Read<std::array<uint8_t, 16>> read_data_store_identifier(const json& v) {
   return id;
 }
 
+// ---- schemas ---------------------------------------------------------------------------------
+// The JSON Schema of what each reader accepts, so that the key table below also describes the
+// object form to editors.
+
+template <auto Reader>
+struct SchemaOf;
+
+#define CORVEL_SCHEMA(reader, ...) \
+  template <>                      \
+  struct SchemaOf<reader> {        \
+    static json get() { return __VA_ARGS__; } \
+  };
+
+template <class E, size_t N>
+json enum_schema(const std::array<Named<E>, N>& table) {
+  json names = json::array();
+  for (const auto& entry : table) names.push_back(entry.name);
+  return {{"type", "string"}, {"enum", names}};
+}
+
+json color_schema() {
+  const json channel = {{"type", "integer"}, {"minimum", 0}, {"maximum", 255}};
+  return {{"anyOf",
+           {{{"type", "string"}, {"pattern", "^\\s*#?([0-9a-fA-F+]{3}|[0-9a-fA-F+]{6}|[0-9a-fA-F+]{8})\\s*$"}},
+            {{"type", "array"}, {"items", channel}, {"minItems", 3}, {"maxItems", 4}},
+            {{"type", "object"},
+             {"properties", {{"red", channel}, {"green", channel}, {"blue", channel}, {"alpha", channel}}},
+             {"required", {"red", "green", "blue", "alpha"}}}}}};
+}
+
+CORVEL_SCHEMA(read_bool, {{"type", "boolean"}})
+CORVEL_SCHEMA(read_f64, {{"type", "number"}})
+CORVEL_SCHEMA(read_string, {{"type", "string"}})
+CORVEL_SCHEMA(read_webview_url, {{"type", "string"}})
+CORVEL_SCHEMA(read_absolute_url, {{"type", "string"}, {"format", "uri"}})
+CORVEL_SCHEMA(read_path, {{"type", "string"}})
+CORVEL_SCHEMA(read_theme, {{"type", "string"}, {"examples", {"light", "dark"}}})
+CORVEL_SCHEMA(read_title_bar_style, {{"type", "string"}, {"examples", {"visible", "transparent", "overlay"}}})
+CORVEL_SCHEMA(read_scroll_bar_style, enum_schema(kScrollBarStyles))
+CORVEL_SCHEMA(read_throttling, enum_schema(kThrottlingPolicies))
+CORVEL_SCHEMA(read_color, color_schema())
+// Records also read from arrays of their members in order.
+CORVEL_SCHEMA(read_logical_position,
+              {{"anyOf",
+                {{{"type", "object"},
+                  {"properties", {{"x", {{"type", "number"}}}, {"y", {{"type", "number"}}}}},
+                  {"required", {"x", "y"}}},
+                 {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}}}})
+CORVEL_SCHEMA(read_prevent_overflow,
+              {{"anyOf",
+                {{{"type", "boolean"}},
+                 {{"type", "object"},
+                  {"properties", {{"width", {{"type", "integer"}, {"minimum", 0}, {"maximum", UINT32_MAX}}},
+                                  {"height", {{"type", "integer"}, {"minimum", 0}, {"maximum", UINT32_MAX}}}}},
+                  {"required", {"width", "height"}},
+                  {"additionalProperties", false}}}}})
+json window_effects_schema() {
+  const json effects = {{"type", "array"}, {"items", enum_schema(kEffects)}};
+  const json state = {{"anyOf", {enum_schema(kEffectStates), {{"type", "null"}}}}};
+  const json radius = {{"type", {"number", "null"}}};
+  const json color = {{"anyOf", {color_schema(), {{"type", "null"}}}}};
+  const json interactive = {{"type", "boolean"}};
+  return {{"anyOf",
+           {{{"type", "object"},
+             {"properties",
+              {{"effects", effects}, {"state", state}, {"radius", radius}, {"color", color}, {"interactive", interactive}}},
+             {"required", {"effects"}},
+             {"additionalProperties", false}},
+            {{"type", "array"},
+             {"items", json::array({effects, state, radius, color, interactive})},
+             {"minItems", 4},
+             {"maxItems", 5}}}}};
+}
+
+CORVEL_SCHEMA(read_window_effects, window_effects_schema())
+CORVEL_SCHEMA(read_data_store_identifier,
+              {{"type", "array"},
+               {"items", {{"type", "integer"}, {"minimum", 0}, {"maximum", 255}}},
+               {"minItems", 16},
+               {"maxItems", 16}})
+
+#undef CORVEL_SCHEMA
+
+json nullable(json schema) { return {{"anyOf", {std::move(schema), {{"type", "null"}}}}}; }
+
 // ---- the window record -----------------------------------------------------------------------
 
 using FieldReader = Read<void> (*)(const json&, WindowConfig&);
+using FieldSchema = json (*)();
 
 struct Field {
   std::string_view key;                 // canonical (camel-case) key, named in duplicate errors
   std::vector<std::string_view> forms;  // accepted forms, in the order unknown-field errors list them
   FieldReader read;
+  FieldSchema schema;
 };
 
+// A member read by `reader`; an optional member also takes null for absent.
 #define CORVEL_MEMBER(member, reader) \
-  [](const json& v, WindowConfig& c) { return assign(c.member, reader(v)); }
+  [](const json& v, WindowConfig& c) { return assign(c.member, reader(v)); }, [] { return SchemaOf<reader>::get(); }
+#define CORVEL_OPTIONAL(member, reader)                                                       \
+  [](const json& v, WindowConfig& c) { return assign(c.member, read_optional<reader>(v)); }, \
+      [] { return nullable(SchemaOf<reader>::get()); }
 
 const std::vector<Field>& window_fields() {
   static const std::vector<Field> fields = {
       {"label", {"label"}, CORVEL_MEMBER(label, read_string)},
       {"create", {"create"}, CORVEL_MEMBER(create, read_bool)},
       {"url", {"url"}, CORVEL_MEMBER(url, read_webview_url)},
-      {"userAgent", {"user-agent", "userAgent"}, CORVEL_MEMBER(user_agent, read_optional<read_string>)},
+      {"userAgent", {"user-agent", "userAgent"}, CORVEL_OPTIONAL(user_agent, read_string)},
       {"dragDropEnabled", {"drag-drop-enabled", "dragDropEnabled"}, CORVEL_MEMBER(drag_drop_enabled, read_bool)},
       {"center", {"center"}, CORVEL_MEMBER(center, read_bool)},
-      {"x", {"x"}, CORVEL_MEMBER(x, read_optional<read_f64>)},
-      {"y", {"y"}, CORVEL_MEMBER(y, read_optional<read_f64>)},
+      {"x", {"x"}, CORVEL_OPTIONAL(x, read_f64)},
+      {"y", {"y"}, CORVEL_OPTIONAL(y, read_f64)},
       {"width", {"width"}, CORVEL_MEMBER(width, read_f64)},
       {"height", {"height"}, CORVEL_MEMBER(height, read_f64)},
-      {"minWidth", {"min-width", "minWidth"}, CORVEL_MEMBER(min_width, read_optional<read_f64>)},
-      {"minHeight", {"min-height", "minHeight"}, CORVEL_MEMBER(min_height, read_optional<read_f64>)},
-      {"maxWidth", {"max-width", "maxWidth"}, CORVEL_MEMBER(max_width, read_optional<read_f64>)},
-      {"maxHeight", {"max-height", "maxHeight"}, CORVEL_MEMBER(max_height, read_optional<read_f64>)},
+      {"minWidth", {"min-width", "minWidth"}, CORVEL_OPTIONAL(min_width, read_f64)},
+      {"minHeight", {"min-height", "minHeight"}, CORVEL_OPTIONAL(min_height, read_f64)},
+      {"maxWidth", {"max-width", "maxWidth"}, CORVEL_OPTIONAL(max_width, read_f64)},
+      {"maxHeight", {"max-height", "maxHeight"}, CORVEL_OPTIONAL(max_height, read_f64)},
       {"preventOverflow", {"prevent-overflow", "preventOverflow"},
-       CORVEL_MEMBER(prevent_overflow, read_optional<read_prevent_overflow>)},
+       CORVEL_OPTIONAL(prevent_overflow, read_prevent_overflow)},
       {"resizable", {"resizable"}, CORVEL_MEMBER(resizable, read_bool)},
       {"maximizable", {"maximizable"}, CORVEL_MEMBER(maximizable, read_bool)},
       {"minimizable", {"minimizable"}, CORVEL_MEMBER(minimizable, read_bool)},
@@ -349,53 +440,53 @@ const std::vector<Field>& window_fields() {
        CORVEL_MEMBER(visible_on_all_workspaces, read_bool)},
       {"contentProtected", {"content-protected", "contentProtected"}, CORVEL_MEMBER(content_protected, read_bool)},
       {"skipTaskbar", {"skip-taskbar", "skipTaskbar"}, CORVEL_MEMBER(skip_taskbar, read_bool)},
-      {"windowClassname", {"windowClassname"}, CORVEL_MEMBER(window_classname, read_optional<read_string>)},
+      {"windowClassname", {"windowClassname"}, CORVEL_OPTIONAL(window_classname, read_string)},
       {"noRedirectionBitmap", {"no-redirection-bitmap", "noRedirectionBitmap"},
        CORVEL_MEMBER(no_redirection_bitmap, read_bool)},
-      {"theme", {"theme"}, CORVEL_MEMBER(theme, read_optional<read_theme>)},
+      {"theme", {"theme"}, CORVEL_OPTIONAL(theme, read_theme)},
       {"titleBarStyle", {"title-bar-style", "titleBarStyle"}, CORVEL_MEMBER(title_bar_style, read_title_bar_style)},
       {"trafficLightPosition", {"traffic-light-position", "trafficLightPosition"},
-       CORVEL_MEMBER(traffic_light_position, read_optional<read_logical_position>)},
+       CORVEL_OPTIONAL(traffic_light_position, read_logical_position)},
       {"hiddenTitle", {"hidden-title", "hiddenTitle"}, CORVEL_MEMBER(hidden_title, read_bool)},
       {"acceptFirstMouse", {"accept-first-mouse", "acceptFirstMouse"}, CORVEL_MEMBER(accept_first_mouse, read_bool)},
       {"tabbingIdentifier", {"tabbing-identifier", "tabbingIdentifier"},
-       CORVEL_MEMBER(tabbing_identifier, read_optional<read_string>)},
+       CORVEL_OPTIONAL(tabbing_identifier, read_string)},
       {"additionalBrowserArgs", {"additional-browser-args", "additionalBrowserArgs"},
-       CORVEL_MEMBER(additional_browser_args, read_optional<read_string>)},
+       CORVEL_OPTIONAL(additional_browser_args, read_string)},
       {"shadow", {"shadow"}, CORVEL_MEMBER(shadow, read_bool)},
       {"windowEffects", {"window-effects", "windowEffects"},
-       CORVEL_MEMBER(window_effects, read_optional<read_window_effects>)},
+       CORVEL_OPTIONAL(window_effects, read_window_effects)},
       {"incognito", {"incognito"}, CORVEL_MEMBER(incognito, read_bool)},
-      {"parent", {"parent"}, CORVEL_MEMBER(parent, read_optional<read_string>)},
-      {"proxyUrl", {"proxy-url", "proxyUrl"}, CORVEL_MEMBER(proxy_url, read_optional<read_absolute_url>)},
+      {"parent", {"parent"}, CORVEL_OPTIONAL(parent, read_string)},
+      {"proxyUrl", {"proxy-url", "proxyUrl"}, CORVEL_OPTIONAL(proxy_url, read_absolute_url)},
       {"zoomHotkeysEnabled", {"zoom-hotkeys-enabled", "zoomHotkeysEnabled"},
        CORVEL_MEMBER(zoom_hotkeys_enabled, read_bool)},
       {"browserExtensionsEnabled", {"browser-extensions-enabled", "browserExtensionsEnabled"},
        CORVEL_MEMBER(browser_extensions_enabled, read_bool)},
       {"useHttpsScheme", {"use-https-scheme", "useHttpsScheme"}, CORVEL_MEMBER(use_https_scheme, read_bool)},
-      {"devtools", {"devtools"}, CORVEL_MEMBER(devtools, read_optional<read_bool>)},
+      {"devtools", {"devtools"}, CORVEL_OPTIONAL(devtools, read_bool)},
       {"backgroundColor", {"background-color", "backgroundColor"},
-       CORVEL_MEMBER(background_color, read_optional<read_color>)},
+       CORVEL_OPTIONAL(background_color, read_color)},
       {"backgroundThrottling", {"background-throttling", "backgroundThrottling"},
-       CORVEL_MEMBER(background_throttling, read_optional<read_throttling>)},
+       CORVEL_OPTIONAL(background_throttling, read_throttling)},
       {"javascriptDisabled", {"javascript-disabled", "javascriptDisabled"},
        CORVEL_MEMBER(javascript_disabled, read_bool)},
       {"allowLinkPreview", {"allow-link-preview", "allowLinkPreview"}, CORVEL_MEMBER(allow_link_preview, read_bool)},
       {"disableInputAccessoryView",
        {"disable-input-accessory-view", "disableInputAccessoryView", "disable_input_accessory_view"},
        CORVEL_MEMBER(disable_input_accessory_view, read_bool)},
-      {"dataDirectory", {"data-directory", "dataDirectory"}, CORVEL_MEMBER(data_directory, read_optional<read_path>)},
+      {"dataDirectory", {"data-directory", "dataDirectory"}, CORVEL_OPTIONAL(data_directory, read_path)},
       {"dataStoreIdentifier", {"data-store-identifier", "dataStoreIdentifier"},
-       CORVEL_MEMBER(data_store_identifier, read_optional<read_data_store_identifier>)},
+       CORVEL_OPTIONAL(data_store_identifier, read_data_store_identifier)},
       {"scrollBarStyle", {"scroll-bar-style", "scrollBarStyle"}, CORVEL_MEMBER(scroll_bar_style, read_scroll_bar_style)},
       {"limitNavigationsToAppBoundDomains",
        {"limit-navigations-to-app-bound-domains", "limitNavigationsToAppBoundDomains"},
        CORVEL_MEMBER(limit_navigations_to_app_bound_domains, read_bool)},
-      {"activityName", {"activity-name", "activityName"}, CORVEL_MEMBER(activity_name, read_optional<read_string>)},
+      {"activityName", {"activity-name", "activityName"}, CORVEL_OPTIONAL(activity_name, read_string)},
       {"createdByActivityName", {"created-by-activity-name", "createdByActivityName"},
-       CORVEL_MEMBER(created_by_activity_name, read_optional<read_string>)},
+       CORVEL_OPTIONAL(created_by_activity_name, read_string)},
       {"requestedBySceneIdentifier", {"requested-by-scene-identifier", "requestedBySceneIdentifier"},
-       CORVEL_MEMBER(requested_by_scene_identifier, read_optional<read_string>)},
+       CORVEL_OPTIONAL(requested_by_scene_identifier, read_string)},
       {"generalAutofillEnabled", {"general-autofill-enabled", "generalAutofillEnabled"},
        CORVEL_MEMBER(general_autofill_enabled, read_bool)},
   };
@@ -403,6 +494,7 @@ const std::vector<Field>& window_fields() {
 }
 
 #undef CORVEL_MEMBER
+#undef CORVEL_OPTIONAL
 
 // Every accepted key form, in listing order.
 const std::vector<std::string_view>& window_key_forms() {
@@ -459,6 +551,27 @@ WebviewUrl webview_url_from_string(const std::string& text) {
 nlohmann::json theme_to_json(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
 
 EngineResult<WindowConfig> window_config_from_json(const json& v) { return to_engine(read_window_config(v)); }
+
+const std::vector<std::string_view>& window_config_key_forms() { return window_key_forms(); }
+
+std::optional<std::string_view> window_config_canonical_key(std::string_view form) {
+  const auto& index = window_field_index();
+  auto found = index.find(form);
+  if (found == index.end()) return std::nullopt;
+  return window_fields()[found->second].key;
+}
+
+json window_config_schema() {
+  json properties = json::object();
+  for (const Field& field : window_fields()) {
+    for (std::string_view form : field.forms) {
+      json schema = field.schema();
+      if (form != field.key) schema["description"] = "Alias of `" + std::string(field.key) + "`.";
+      properties[std::string(form)] = std::move(schema);
+    }
+  }
+  return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
+}
 EngineResult<WebviewUrl> webview_url_from_json(const json& v) { return to_engine(read_webview_url(v)); }
 EngineResult<Theme> theme_from_json(const json& v) { return to_engine(read_theme(v)); }
 EngineResult<TitleBarStyle> title_bar_style_from_json(const json& v) { return to_engine(read_title_bar_style(v)); }

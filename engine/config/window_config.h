@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -171,6 +172,13 @@ struct WindowConfig {
 
 // Reads the JSON object form. Failures are `Json` errors carrying the reader's text.
 EngineResult<WindowConfig> window_config_from_json(const nlohmann::json& value);
+
+// Every accepted key form, aliases directly before their key; and the canonical (camel-case)
+// key of a form, or nothing for a form that is not accepted.
+const std::vector<std::string_view>& window_config_key_forms();
+std::optional<std::string_view> window_config_canonical_key(std::string_view form);
+// The JSON Schema of the object form, built from the same key table the reader uses.
+nlohmann::json window_config_schema();
 
 // Readers of the individual value types, shared with the window and webview commands.
 EngineResult<WebviewUrl> webview_url_from_json(const nlohmann::json& value);

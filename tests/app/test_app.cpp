@@ -1,7 +1,8 @@
 // An engine application whose access list admits every command of its plugins and of the core
 // command sets, for local pages and for loopback pages, so tests drive the bridge end to end from
-// real page scripts.
-// The window list and the scenario come from the environment:
+// real page scripts. Its
+// context is compiled from app.json, capabilities/open.json and permissions/test.json; the
+// window list and the scenario come from the environment:
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
@@ -11,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/config/embedded_assets.h"
 #include "engine/ipc/core_manifests.h"
 #include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
@@ -19,7 +19,9 @@
 #include "tests/app/test_plugin.h"
 
 namespace corvel_test {
-const corvel::EmbeddedAssets& embedded_assets();
+corvel::Context make_context();
+std::map<std::string, corvel::Manifest> manifests();
+corvel::ResolvedTables access_tables();
 }
 
 namespace {
@@ -29,13 +31,12 @@ std::string env_or(const char* name, const char* fallback) {
   return value ? value : fallback;
 }
 
-std::vector<corvel::WindowConfig> windows() {
+// The configured window, or the list the test gives.
+std::vector<corvel::WindowConfig> windows(std::vector<corvel::WindowConfig> configured) {
   std::string json = env_or("CORVEL_TEST_WINDOWS", "");
   if (json.empty()) {
-    corvel::WindowConfig main;
-    main.title = "Corvel Test";
-    main.url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
-    return {main};
+    if (const char* url = std::getenv("CORVEL_TEST_URL")) configured.at(0).url = corvel::webview_url_from_string(url);
+    return configured;
   }
   std::vector<corvel::WindowConfig> out;
   for (auto& item : nlohmann::json::parse(json)) {
@@ -49,19 +50,30 @@ std::vector<corvel::WindowConfig> windows() {
 // A 2 x 1 default window icon: one red and one blue pixel.
 constexpr uint8_t kIcon[] = {255, 0, 0, 255, 0, 0, 255, 255};
 
+// The open capability also admits every command of every core set, with the same entries, so
+// that pages drive the engine's command sets end to end: "core:window" -> "plugin:window|...".
+corvel::ResolvedTables with_core_commands(corvel::ResolvedTables tables) {
+  const auto open = tables.allowed_commands.at("plugin:test|echo");
+  for (const auto& [key, manifest] : corvel::core_manifests()) {
+    if (key.rfind("core:", 0) != 0) continue;
+    for (const auto& [id, permission] : manifest.permissions) {
+      for (const std::string& command : permission.commands_allow) {
+        tables.allowed_commands["plugin:" + key.substr(5) + "|" + command] = open;
+      }
+    }
+  }
+  return tables;
+}
+
 corvel::Context make_context() {
-  corvel::Context context;
-  context.config.product_name = "Corvel Test";
-  context.config.version = "1.2.3";
-  context.config.identifier = "org.corvel.test";
-  context.config.app.windows = windows();
+  corvel::Context context = corvel_test::make_context();
+  context.default_window_icon = corvel::Image(std::span<const uint8_t>(kIcon), 2, 1);
+  context.runtime_authority =
+      corvel::RuntimeAuthority(corvel_test::manifests(), with_core_commands(corvel_test::access_tables()));
+  context.config.app.windows = windows(std::move(context.config.app.windows));
   if (env_or("CORVEL_TEST_SCENARIO", "") == "plugin-config-1") context.config.plugins["path"] = 1;
   // A content security policy for the embedded pages, e.g. "default-src 'self'; script-src 'self'".
   if (const char* csp = std::getenv("CORVEL_TEST_CSP")) context.config.app.security.csp = corvel::Csp{csp};
-  context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &corvel_test::embedded_assets());
-  context.default_window_icon = corvel::Image(std::span<const uint8_t>(kIcon), 2, 1);
-  context.package_info = {"Corvel Test", *corvel::SemVer::parse("1.2.3"), "tests", "Corvel test app", "test_app"};
-  context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), test_access_tables());
   return context;
 }
 

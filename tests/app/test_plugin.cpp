@@ -3,17 +3,12 @@
 #include <cstdio>
 
 #include "engine/async_runtime.h"
-#include "engine/ipc/command_args.h"
-#include "engine/ipc/core_manifests.h"
-#include "engine/window/window.h"
 #include "engine/webview/webview.h"
+#include "engine/window/window.h"
+#include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 
 namespace {
-
-// "nope" is admitted but handled by nobody.
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "registered", "nope"};
-const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
 
 void big(const corvel::Invoke& invoke) {
   auto size = corvel::command_arg<size_t>(invoke, "size");
@@ -61,16 +56,6 @@ bool handle(corvel::Invoke invoke) {
   return true;
 }
 
-std::vector<corvel::ResolvedCommand> admit_all() {
-  std::vector<corvel::ResolvedCommand> entries;
-  entries.push_back({corvel::ExecutionContext::local(), {"*"}, {}, std::nullopt});
-  for (const char* pattern : {"http://127.0.0.1:*/*", "http://localhost:*/*"}) {
-    auto remote = corvel::RemoteUrlPattern::parse(pattern);
-    if (remote) entries.push_back({corvel::ExecutionContext::remote(*remote), {"*"}, {}, std::nullopt});
-  }
-  return entries;
-}
-
 }  // namespace
 
 void NoisyResource::close() {
@@ -90,23 +75,4 @@ std::unique_ptr<corvel::Plugin> test_plugin() {
       .invoke_handler(handle)
       .register_uri_scheme_protocol("corvel-test", answer_test_scheme)
       .build();
-}
-
-corvel::ResolvedTables test_access_tables() {
-  corvel::ResolvedTables tables;
-  for (const char* command : kCommands) tables.allowed_commands["plugin:test|" + std::string(command)] = admit_all();
-  for (const char* command : kEventCommands) {
-    tables.allowed_commands["plugin:event|" + std::string(command)] = admit_all();
-  }
-  // Every command of every core set that its catalogue allows: "core:window" -> "plugin:window|...".
-  for (const auto& [key, manifest] : corvel::core_manifests()) {
-    if (key.rfind("core:", 0) != 0) continue;
-    std::string plugin = key.substr(5);
-    for (const auto& [id, permission] : manifest.permissions) {
-      for (const std::string& command : permission.commands_allow) {
-        tables.allowed_commands["plugin:" + plugin + "|" + command] = admit_all();
-      }
-    }
-  }
-  return tables;
 }

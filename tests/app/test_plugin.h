@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 
-#include "engine/ipc/authority.h"
 #include "engine/plugin.h"
 #include "engine/resources/resource_table.h"
 
@@ -15,5 +14,3 @@ class NoisyResource : public corvel::Resource {
 // Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, registered; and its scheme
 // "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
-// Admits every command of the test plugin and of the core sets for local pages and loopback pages.
-corvel::ResolvedTables test_access_tables();
