@@ -1,8 +1,7 @@
 #include "app/context.h"
 
-#include <glib.h>
-
 #include <stdexcept>
+#include <utility>
 
 #include "app/icon.h"
 #include "engine/config/embedded_assets.h"
@@ -18,13 +17,14 @@ constexpr const char* kProductName = "Nuvel Auth";
 constexpr const char* kVersion = "0.1.0";
 
 corvel::WindowConfig main_window() {
-  if (!g_uri_is_valid(NUVEL_REMOTE_URL, G_URI_FLAGS_NONE, nullptr)) {
+  auto url = corvel::webview_url_from_string(NUVEL_REMOTE_URL);
+  if (!url || url->kind != corvel::WebviewUrl::Kind::External) {
     throw std::runtime_error("the configured sign-in address is not a URL: " NUVEL_REMOTE_URL);
   }
   corvel::WindowConfig window;
   window.label = "main";
   window.title = kProductName;
-  window.url = corvel::webview_url_from_string(NUVEL_REMOTE_URL);
+  window.url = std::move(*url);
   window.width = 480;
   window.height = 820;
   window.min_width = 380;

@@ -33,7 +33,9 @@ std::vector<corvel::WindowConfig> windows() {
   if (json.empty()) {
     corvel::WindowConfig main;
     main.title = "Corvel Test";
-    main.url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
+    auto url = corvel::webview_url_from_string(env_or("CORVEL_TEST_URL", "index.html"));
+    if (!url) throw std::runtime_error(url.error().to_string());
+    main.url = *url;
     return {main};
   }
   std::vector<corvel::WindowConfig> out;
@@ -100,7 +102,7 @@ void watch_page_loads(corvel::Builder& builder) {
 }
 
 void open_side_window(const corvel::AppHandle& handle) {
-  corvel::WebviewBuilder webview("side", corvel::webview_url_from_string("index.html"));
+  corvel::WebviewBuilder webview("side", corvel::WebviewUrl{corvel::WebviewUrl::Kind::AppPath, "index.html"});
   webview.on_page_load([](const std::string& url, corvel::PageLoadEvent event) {
     say(page_load_line("builder", "side", url, event));
   });
