@@ -2,7 +2,7 @@
 
 #include <idn2.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace corvel {
 namespace {
@@ -30,10 +30,6 @@ bool is_idna2008_only_refusal(int rc) {
     case IDN2_UNASSIGNED:
     case IDN2_CONTEXTO:
     case IDN2_CONTEXTO_NO_RULE:
-    case IDN2_2HYPHEN:
-    case IDN2_HYPHEN_STARTEND:
-    case IDN2_TOO_BIG_LABEL:
-    case IDN2_TOO_BIG_DOMAIN:
       return true;
     default:
       return false;
@@ -47,6 +43,24 @@ std::optional<std::string> to_ascii(const std::string& input, int flags, int& rc
   std::string out(output);
   idn2_free(output);
   return out;
+}
+
+// The transitional pass checks no label against the bidi rule. Each label is checked again on
+// its own, refused only for what nontransitional processing refuses beyond IDNA2008's additions.
+bool labels_pass_nontransitional_checks(const std::string& ascii) {
+  char* unicode = nullptr;
+  if (idn2_to_unicode_8z8z(ascii.c_str(), &unicode, 0) != IDN2_OK) return false;
+  const std::string text(unicode);
+  idn2_free(unicode);
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('.', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string label = text.substr(start, end - start);
+    int rc = 0;
+    if (!is_ascii(label) && !to_ascii(label, IDN2_NONTRANSITIONAL, rc) && !is_idna2008_only_refusal(rc)) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,12 +77,13 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
   const std::string input(domain);
   int rc = 0;
   if (auto out = to_ascii(input, IDN2_NONTRANSITIONAL, rc)) return out;
-  // libidn2's nontransitional mode adds the IDNA2008 rules to UTS #46 processing: it refuses
-  // symbols ("\u2603"), labels with hyphens at the ends or in third and fourth place, and
-  // names past DNS lengths, all of which browsers accept. Its transitional mode applies the
+  // libidn2's nontransitional mode adds IDNA2008's code point rules to UTS #46 processing, so
+  // it refuses symbols ("\u2603") that browsers accept. Its transitional mode applies the
   // UTS #46 table alone, and gives the same name unless the name holds a deviation character.
   if (!is_idna2008_only_refusal(rc) || has_deviation_character(input)) return std::nullopt;
-  return to_ascii(input, IDN2_TRANSITIONAL, rc);
+  auto out = to_ascii(input, IDN2_TRANSITIONAL, rc);
+  if (!out || !labels_pass_nontransitional_checks(*out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace corvel
