@@ -125,17 +125,13 @@ EngineResult<void> prepare_data_directory(const AppManager& manager, WebviewAttr
 }  // namespace
 
 EngineResult<std::string> url_to_load(const WebviewUrl& url) {
-  UrlResult parsed = fail(UrlFailure{UrlError::RelativeWithoutBase});
-  if (url.kind == WebviewUrl::Kind::AppPath) {
-    if (url.value == "index.html") return std::string(kAssetOrigin);
-    static const Url asset_origin = *parse_url(kAssetOrigin);
-    parsed = parse_url(url.value, &asset_origin);
-    if (!parsed) return fail(Error(Error::Kind::InvalidUrl, {describe(parsed.error())}));
-  } else {
-    parsed = parse_url(url.value);
-    if (!parsed) {
-      return fail(Error(Error::Kind::InvalidWebviewUrl, {"`" + valid_utf8(url.value) + "`: " + describe(parsed.error())}));
-    }
+  const bool app_path = url.kind == WebviewUrl::Kind::AppPath;
+  if (app_path && url.value == "index.html") return std::string(kAssetOrigin);
+  static const Url asset_origin = *parse_url(kAssetOrigin);
+  auto parsed = app_path ? parse_url(url.value, &asset_origin) : parse_url(url.value);
+  if (!parsed && app_path) return fail(Error(Error::Kind::InvalidUrl, {describe(parsed.error())}));
+  if (!parsed) {
+    return fail(Error(Error::Kind::InvalidWebviewUrl, {"`" + valid_utf8(url.value) + "`: " + describe(parsed.error())}));
   }
   if (parsed->scheme == "data") {
     return fail(Error::anyhow("data URLs are not supported without the `webview-data-url` feature."));
