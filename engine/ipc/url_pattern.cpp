@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
