@@ -1,7 +1,5 @@
 #include "engine/config/get_asset.h"
 
-#include <glib.h>
-
 #include "engine/config/csp_policy.h"
 #include "engine/config/embedded_assets.h"
 #include "engine/config/mime_type.h"
@@ -56,24 +54,6 @@ std::string apply_csp(std::string& html, const Assets& assets, const std::string
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = g_ascii_xdigit_value(text[i + 1]);
-      int low = g_ascii_xdigit_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 EngineResult<Asset> get_asset(const Assets& assets, const std::optional<Csp>& policy,
                               const DisabledCspModificationKind& disabled, std::string path) {

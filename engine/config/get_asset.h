@@ -9,6 +9,7 @@
 #include "engine/config/assets.h"
 #include "engine/config/csp.h"
 #include "engine/error.h"
+#include "engine/url/percent_encoding.h"
 
 namespace corvel {
 
@@ -17,9 +18,6 @@ struct Asset {
   std::string mime_type;
   std::optional<std::string> csp_header;  // "Content-Security-Policy" value, for HTML with a policy
 };
-
-// Decodes "%XX" escapes; anything else, including a malformed escape, is kept as it is.
-std::string percent_decode(std::string_view text);
 
 // The asset for a request path, falling back to P.html, P/index.html and /index.html.
 // A missing asset is `AssetNotFound` with P.

@@ -1,6 +1,5 @@
 #include "engine/config/window_config.h"
 #include "engine/json/json_read.h"
-#include "engine/url_parts.h"
 
 #include <glib.h>
 
@@ -8,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/url/url.h"
 
 namespace corvel {
 namespace {
@@ -123,13 +124,15 @@ Read<TitleBarStyle> read_title_bar_style(const json& v) {
 
 Read<WebviewUrl> read_webview_url(const json& v) {
   if (!v.is_string()) return fail(std::string("data did not match any variant of untagged enum WebviewUrlDeserializer"));
-  return webview_url_from_string(v.get<std::string>());
+  auto url = webview_url_from_string(v.get<std::string>());
+  if (!url) return fail(url.error().to_string());
+  return std::move(*url);
 }
 
 Read<std::string> read_absolute_url(const json& v) {
   auto text = read_string(v);
   if (!text) return text;
-  if (!is_absolute_url(*text)) return fail(invalid_value(v, "an absolute URL"));
+  if (!parse_url(*text)) return fail(invalid_value(v, "an absolute URL"));
   return text;
 }
 
@@ -541,11 +544,14 @@ Read<WindowConfig> read_window_config(const json& v) {
 std::string default_title() { return "Corvel App"; }
 std::string default_window_label() { return "main"; }
 
-WebviewUrl webview_url_from_string(const std::string& text) {
-  auto url = parse_url_parts(text);
-  if (!url) return WebviewUrl{WebviewUrl::Kind::AppPath, text};
+EngineResult<WebviewUrl> webview_url_from_string(const std::string& text) {
+  auto url = parse_url(text);
+  if (!url) {
+    if (url.error().error == UrlError::RelativeWithoutBase) return WebviewUrl{WebviewUrl::Kind::AppPath, text};
+    return fail(Error(Error::Kind::InvalidWebviewUrl, {"`" + printable(text) + "`: " + describe(url.error())}));
+  }
   const bool web = url->scheme == "http" || url->scheme == "https";
-  return WebviewUrl{web ? WebviewUrl::Kind::External : WebviewUrl::Kind::CustomProtocol, text};
+  return WebviewUrl{web ? WebviewUrl::Kind::External : WebviewUrl::Kind::CustomProtocol, url->href()};
 }
 
 nlohmann::json theme_to_json(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }

@@ -182,9 +182,10 @@ nlohmann::json window_config_schema();
 
 // Readers of the individual value types, shared with the window and webview commands.
 EngineResult<WebviewUrl> webview_url_from_json(const nlohmann::json& value);
-// Classifies a text: an absolute URL is External (http, https) or CustomProtocol, anything else
-// is an AppPath.
-WebviewUrl webview_url_from_string(const std::string& text);
+// Classifies a text: an absolute URL is External (http, https) or CustomProtocol and keeps its
+// serialisation; a text with no scheme is an AppPath, kept as given. A text that starts with a
+// scheme but is no URL ("http://a b/", "https://host:99999/") is `InvalidWebviewUrl`.
+EngineResult<WebviewUrl> webview_url_from_string(const std::string& text);
 EngineResult<Theme> theme_from_json(const nlohmann::json& value);
 nlohmann::json theme_to_json(Theme theme);
 EngineResult<TitleBarStyle> title_bar_style_from_json(const nlohmann::json& value);

@@ -1,11 +1,11 @@
 #include "engine/ipc/ipc_scheme.h"
 
 #include "engine/app_manager.h"
-#include "engine/url_parts.h"
 #include "engine/ipc/message_parser.h"
 #include "engine/ipc/request_parser.h"
 #include "engine/ipc/responder.h"
 #include "engine/scripts/template.h"
+#include "engine/url/url.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -52,7 +52,7 @@ void handle_ipc_post_message(const std::shared_ptr<AppManager>& manager, const D
     (void)webview->eval("console.error(" + scripts::json_text(nlohmann::json(message.error())) + ")");
     return;
   }
-  if (!is_absolute_url(uri)) {
+  if (!parse_url(uri)) {
     log::error("corvel::ipc", "invalid IPC request URL");
     return;
   }

@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "engine/config/config.h"
-#include "engine/default_port.h"
-#include "engine/url_parts.h"
+#include "engine/url/url.h"
 
 namespace corvel {
 
@@ -26,14 +25,14 @@ struct Location {
 };
 
 std::optional<Location> locate(std::string_view text) {
-  const auto url = parse_url_parts(text, UrlReading::Relaxed);
+  const auto url = parse_url(text);
   if (!url) return std::nullopt;
   Location at;
   at.scheme = url->scheme;
   at.has_host = url->host.has_value();
-  for (char c : url->host.value_or("")) at.host += static_cast<char>(g_ascii_tolower(c));
-  at.port = url->port == default_port(at.scheme) ? -1 : url->port;
-  at.can_be_base = at.has_host || url->path.starts_with('/');
+  for (char c : url->hostname()) at.host += static_cast<char>(g_ascii_tolower(c));
+  at.port = url->port ? *url->port : -1;
+  at.can_be_base = !url->has_opaque_path();
   return at;
 }
 
@@ -47,7 +46,7 @@ bool relative_to(const Location& base, const Location& url) {
 
 std::string application_url(const Config& config) {
   const std::string& dist = config.build.frontend_dist;
-  return is_absolute_url(dist) ? dist : kAssetOriginUrl;
+  return parse_url(dist) ? dist : kAssetOriginUrl;
 }
 
 bool is_local_url(std::string_view url, std::string_view application_url,

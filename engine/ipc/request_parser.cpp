@@ -6,7 +6,8 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
-#include "engine/url_parts.h"
+#include "engine/url/percent_encoding.h"
+#include "engine/url/url.h"
 #include "runtime/header_syntax.h"
 
 namespace corvel {
@@ -69,18 +70,12 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
 }  // namespace
 
 std::optional<std::string> command_from_uri(std::string_view uri) {
-  const std::string text(uri);
-  if (text.find('\0') != std::string::npos) return std::nullopt;
-  gchar* path = nullptr;
-  const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
-  if (!g_uri_split(text.c_str(), flags, nullptr, nullptr, nullptr, nullptr, &path, nullptr, nullptr, nullptr)) {
-    return std::nullopt;
-  }
+  const auto url = parse_url(uri);
+  if (!url) return std::nullopt;
+  const std::string path = url->pathname();
   std::string_view encoded(path);
   if (encoded.starts_with('/')) encoded.remove_prefix(1);
-  std::string command = utf8_lossy(percent_decode(encoded));
-  g_free(path);
-  return command;
+  return utf8_lossy(percent_decode(encoded));
 }
 
 Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
@@ -97,7 +92,7 @@ Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
 
   auto origin = text_header(headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
   if (!origin) return fail(std::move(origin).error());
-  if (!is_absolute_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
+  if (!parse_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
 
   auto callback = callback_header(headers,
                                   {"Corvel-Callback", "missing Corvel-Callback header",

@@ -3,12 +3,13 @@
 #include <glib.h>
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "engine/default_port.h"
+#include "engine/url/percent_encoding.h"
+#include "engine/url/special_scheme.h"
+#include "engine/url/url.h"
 
 namespace corvel {
 namespace {
@@ -77,34 +78,8 @@ EngineResult<std::vector<Token>> tokenize(std::string_view in, Policy policy, st
 }
 
 // ---------------------------------------------------------------------------------------------
-// Canonical forms of literal text, applied alike to pattern literals and to tested URLs.
-
-bool in_c0_set(unsigned char c) { return c < 0x20 || c > 0x7E; }
-bool in_fragment_set(unsigned char c) {
-  return in_c0_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-}
-bool in_query_set(unsigned char c) { return in_c0_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>'; }
-bool in_path_set(unsigned char c) { return in_query_set(c) || c == '?' || c == '`' || c == '{' || c == '}'; }
-bool in_userinfo_set(unsigned char c) {
-  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
-         c == '|';
-}
-
-std::string percent_encode(std::string_view text, bool (*in_set)(unsigned char)) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (!in_set(c)) {
-      out += ch;
-      continue;
-    }
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%%%02X", c);
-    out += hex;
-  }
-  return out;
-}
+// Canonical forms of literal text: the URL reader's own encode sets, so that literals compare
+// with the components of parsed URLs.
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -124,7 +99,7 @@ EngineResult<std::string> encode_protocol(std::string_view literal, std::string_
 }
 
 EngineResult<std::string> encode_userinfo(std::string_view literal, std::string_view) {
-  return percent_encode(literal, in_userinfo_set);
+  return percent_encode(literal, EncodeSet::Userinfo);
 }
 
 EngineResult<std::string> encode_hostname(std::string_view literal, std::string_view source) {
@@ -159,16 +134,16 @@ EngineResult<std::string> encode_port(std::string_view literal, std::string_view
 }
 
 EngineResult<std::string> encode_path(std::string_view literal, std::string_view) {
-  return percent_encode(literal, in_path_set);
+  return percent_encode(literal, EncodeSet::Path);
 }
 EngineResult<std::string> encode_opaque_path(std::string_view literal, std::string_view) {
-  return percent_encode(literal, in_c0_set);
+  return percent_encode(literal, EncodeSet::C0Control);
 }
 EngineResult<std::string> encode_search(std::string_view literal, std::string_view) {
-  return percent_encode(literal, in_query_set);
+  return percent_encode(literal, EncodeSet::Query);
 }
 EngineResult<std::string> encode_hash(std::string_view literal, std::string_view) {
-  return percent_encode(literal, in_fragment_set);
+  return percent_encode(literal, EncodeSet::Fragment);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,16 +249,6 @@ bool regex_accepts(GRegex* regex, const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 // Schemes whose URLs have a host and a hierarchical path.
-
-// Their implied ports are those of `default_port`.
-constexpr std::string_view kSpecialSchemes[] = {"ftp", "file", "http", "https", "ws", "wss"};
-
-bool is_special_scheme(std::string_view protocol) {
-  for (std::string_view scheme : kSpecialSchemes) {
-    if (scheme == protocol) return true;
-  }
-  return false;
-}
 
 bool matches_special_scheme(GRegex* protocol) {
   for (std::string_view scheme : kSpecialSchemes) {
@@ -547,50 +512,21 @@ ComponentOptions options_for(UrlPart part, std::string_view text, bool special) 
   return {"", encode_hash};
 }
 
-const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
-
-EngineResult<std::string> url_hostname(const char* raw) {
-  std::string host = ascii_lower(or_empty(raw));
-  if (!g_str_is_ascii(host.c_str())) {
-    gchar* ascii = g_hostname_to_ascii(host.c_str());
-    if (ascii == nullptr) return fail(Error::anyhow("not a valid hostname"));
-    host = ascii_lower(ascii);
-    g_free(ascii);
-  }
-  if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return host;
-}
-
 }  // namespace
 
-std::optional<UrlComponents> UrlComponents::parse(std::string_view url) {
-  const std::string text(url);
-  if (text.find('\0') != std::string::npos) return std::nullopt;
-  GError* error = nullptr;
-  const auto flags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE |
-                                            G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_PARSE_RELAXED);
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(text.c_str(), flags, &error), g_uri_unref);
-  if (!uri) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
-  auto hostname = url_hostname(g_uri_get_host(uri.get()));
-  if (!hostname) return std::nullopt;
+std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
+  auto url = parse_url(text);
+  if (!url) return std::nullopt;
   UrlComponents out;
   auto& parts = out.parts;
-  parts[size_t(UrlPart::Protocol)] = ascii_lower(or_empty(g_uri_get_scheme(uri.get())));
-  const std::string& protocol = parts[size_t(UrlPart::Protocol)];
-  parts[size_t(UrlPart::Username)] = percent_encode(or_empty(g_uri_get_user(uri.get())), in_userinfo_set);
-  parts[size_t(UrlPart::Password)] = percent_encode(or_empty(g_uri_get_password(uri.get())), in_userinfo_set);
-  parts[size_t(UrlPart::Hostname)] = std::move(*hostname);
-  const int port = g_uri_get_port(uri.get());
-  if (port >= 0 && port != default_port(protocol)) parts[size_t(UrlPart::Port)] = std::to_string(port);
-  const std::string path = or_empty(g_uri_get_path(uri.get()));
-  parts[size_t(UrlPart::Pathname)] = is_special_scheme(protocol)
-                                         ? percent_encode(path.empty() ? "/" : path, in_path_set)
-                                         : percent_encode(path, in_c0_set);
-  parts[size_t(UrlPart::Search)] = percent_encode(or_empty(g_uri_get_query(uri.get())), in_query_set);
-  parts[size_t(UrlPart::Hash)] = percent_encode(or_empty(g_uri_get_fragment(uri.get())), in_fragment_set);
+  parts[size_t(UrlPart::Protocol)] = url->scheme;
+  parts[size_t(UrlPart::Username)] = url->username;
+  parts[size_t(UrlPart::Password)] = url->password;
+  parts[size_t(UrlPart::Hostname)] = url->hostname();
+  parts[size_t(UrlPart::Port)] = url->port_text();
+  parts[size_t(UrlPart::Pathname)] = url->pathname();
+  parts[size_t(UrlPart::Search)] = url->query.value_or("");
+  parts[size_t(UrlPart::Hash)] = url->fragment.value_or("");
   return out;
 }
 
@@ -603,7 +539,7 @@ EngineResult<UrlPattern> UrlPattern::parse(std::string_view text) {
   auto& protocol = given[size_t(UrlPart::Protocol)];
   if (!protocol) return fail(bad_pattern(text, "it has no protocol"));
   auto& port = given[size_t(UrlPart::Port)];
-  if (const int implied = default_port(*protocol); implied >= 0 && port == std::to_string(implied)) port = "";
+  if (const auto implied = default_port(*protocol); implied && port == std::to_string(*implied)) port = "";
 
   UrlPattern pattern;
   pattern.source_ = std::string(text);

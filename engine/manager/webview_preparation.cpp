@@ -1,34 +1,21 @@
 #include "engine/manager/webview_preparation.h"
 
-#include <glib.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "engine/app_manager.h"
-#include "engine/default_port.h"
 #include "engine/ipc/ipc_scheme.h"
 #include "engine/manager/label.h"
 #include "engine/env.h"
 #include "engine/path/app_dirs.h"
 #include "engine/protocol/asset_scheme.h"
 #include "engine/scripts/scripts.h"
-#include "engine/url_parts.h"
+#include "engine/url/url.h"
+#include "engine/url/utf8.h"
 #include "runtime/log.h"
 
 namespace corvel {
 namespace {
-
-// The host as a page's origin writes it: IPv6 literals in brackets, and web hosts in lower case
-// (they are case-insensitive), so the asset scheme's allowed origin matches the page's Origin.
-std::string origin_host(const UrlParts& url) {
-  std::string host = url.host.value_or("");
-  if (default_port(url.scheme) >= 0) {
-    for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
-  }
-  if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return host;
-}
 
 std::string pattern_json(const Pattern& pattern) {
   return nlohmann::json{{"pattern", std::string(pattern.name())}}.dump();
@@ -145,37 +132,28 @@ EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes
 }  // namespace
 
 EngineResult<std::string> url_to_load(const WebviewUrl& url) {
-  std::string out;
-  if (url.kind == WebviewUrl::Kind::AppPath) {
-    if (url.value == "index.html") {
-      out = kAssetOrigin;
-    } else {
-      GError* error = nullptr;
-      char* resolved = g_uri_resolve_relative(kAssetOrigin, url.value.c_str(), G_URI_FLAGS_NONE, &error);
-      if (!resolved) {
-        std::string text = error ? error->message : "invalid path";
-        g_clear_error(&error);
-        return fail(Error(Error::Kind::InvalidUrl, {text}));
-      }
-      out = resolved;
-      g_free(resolved);
-    }
-  } else {
-    out = url.value;
+  const bool app_path = url.kind == WebviewUrl::Kind::AppPath;
+  if (app_path && url.value == "index.html") return std::string(kAssetOrigin);
+  static const Url asset_origin = *parse_url(kAssetOrigin);
+  auto parsed = app_path ? parse_url(url.value, &asset_origin) : parse_url(url.value);
+  if (!parsed && app_path) return fail(Error(Error::Kind::InvalidUrl, {describe(parsed.error())}));
+  if (!parsed) {
+    return fail(Error(Error::Kind::InvalidWebviewUrl, {"`" + valid_utf8(url.value) + "`: " + describe(parsed.error())}));
   }
-  auto parsed = parse_url_parts(out);
-  if (parsed && parsed->scheme == "data") {
+  if (parsed->scheme == "data") {
     return fail(Error::anyhow("data URLs are not supported without the `webview-data-url` feature."));
   }
-  return out;
+  return parsed->href();
 }
 
-std::string window_origin(const std::string& url) {
-  auto parsed = parse_url_parts(url);
-  if (!parsed || parsed->scheme == "data" || parsed->host.value_or("").empty()) return "null";
-  std::string origin = parsed->scheme + "://" + origin_host(*parsed);
-  if (parsed->port >= 0 && parsed->port != default_port(parsed->scheme)) origin += ":" + std::to_string(parsed->port);
-  return origin;
+std::string window_origin(const std::string& text) {
+  auto url = parse_url(text);
+  if (!url) return "null";
+  if (url->has_tuple_origin()) return url->origin();
+  // The web engine gives pages of custom schemes (the asset scheme among them) the origin of
+  // their scheme, host and port, where the URL standard leaves them opaque; "file" stays "null".
+  if (url->special() || url->hostname().empty()) return "null";
+  return url->scheme + "://" + url->host_text();
 }
 
 EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& manager, WebviewBuilder builder,

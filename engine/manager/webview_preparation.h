@@ -15,9 +15,11 @@ class AppManager;
 
 inline constexpr const char* kAssetOrigin = "corvel://localhost";
 
-// The address a webview with this URL loads.
+// The address a webview with this URL loads, as the URL reader serialises it. An app path is
+// resolved against the asset origin; a URL that does not parse is `InvalidWebviewUrl`.
 EngineResult<std::string> url_to_load(const WebviewUrl& url);
-// "null", or scheme "://" host, with ":port" when a non-default port is written.
+// The origin of a web URL ("https://example.com:8443"); scheme "://" host [":" port] for a
+// custom scheme with a host ("corvel://localhost"); otherwise "null".
 std::string window_origin(const std::string& url);
 
 EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& manager, WebviewBuilder builder,

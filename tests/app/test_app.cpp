@@ -35,7 +35,11 @@ std::string env_or(const char* name, const char* fallback) {
 std::vector<corvel::WindowConfig> windows(std::vector<corvel::WindowConfig> configured) {
   std::string json = env_or("CORVEL_TEST_WINDOWS", "");
   if (json.empty()) {
-    if (const char* url = std::getenv("CORVEL_TEST_URL")) configured.at(0).url = corvel::webview_url_from_string(url);
+    if (const char* text = std::getenv("CORVEL_TEST_URL")) {
+      auto url = corvel::webview_url_from_string(text);
+      if (!url) throw std::runtime_error(url.error().to_string());
+      configured.at(0).url = *url;
+    }
     return configured;
   }
   std::vector<corvel::WindowConfig> out;
@@ -117,7 +121,7 @@ void watch_page_loads(corvel::Builder& builder) {
 }
 
 void open_side_window(const corvel::AppHandle& handle) {
-  corvel::WebviewBuilder webview("side", corvel::webview_url_from_string("index.html"));
+  corvel::WebviewBuilder webview("side", corvel::WebviewUrl{corvel::WebviewUrl::Kind::AppPath, "index.html"});
   webview.on_page_load([](const std::string& url, corvel::PageLoadEvent event) {
     say(page_load_line("builder", "side", url, event));
   });

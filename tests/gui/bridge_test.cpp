@@ -159,4 +159,31 @@ TEST_F(Bridge, LocalPagesOfTheAssetSchemeAreAdmittedAsLocal) {
   app->terminate();
 }
 
+// The window's address is read as a browser reads it: "http:" without slashes still names the
+// host, dot segments go and the query is encoded. The window origin (which the asset scheme
+// allows across origins) and the remote decision come from that reading.
+TEST_F(Bridge, AWindowAddressIsReadAsABrowserReadsIt) {
+  server.page("/addr", corvel_test::test_page(R"(
+    (async () => {
+      const I = window.__CORVEL_INTERNALS__;
+      const asset = await fetch('corvel://localhost/').then((r) => r.status, (e) => String(e));
+      const echo = await settle(I.invoke('plugin:test|echo', {x: 1}));
+      const app = await settle(I.invoke('nope', {}));
+      report({kind: 'address', href: location.href, origin: location.origin, asset, echo, app});
+    })();
+  )"));
+  const std::string port = server.origin().substr(server.origin().rfind(':') + 1);
+  auto app = std::make_unique<AppProcess>(
+      CORVEL_TEST_APP_BINARY,
+      std::map<std::string, std::string>{{"CORVEL_TEST_URL", "http:127.0.0.1:" + port + "/x/../addr?q=a b"},
+                                         {"XDG_DATA_HOME", data.str()}});
+  nlohmann::json r = server.wait_for("address");
+  EXPECT_EQ(r["href"], server.url("/addr?q=a%20b"));
+  EXPECT_EQ(r["origin"], server.origin());
+  EXPECT_EQ(r["asset"], 200) << "the asset scheme did not allow the window origin";
+  EXPECT_EQ(r["echo"]["ok"]["payload"], (nlohmann::json{{"x", 1}}));
+  EXPECT_EQ(r["app"]["error"], "Command nope not allowed by ACL");  // a remote page
+  app->terminate();
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(ContextTool, BadFilesFailNamingFileLineColumnAndKey) {
        false, "3:35: error: `app.windows[0].width`", "invalid type: string \"wide\", expected a number"},
       {"window address that is not a URL",
        "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"windows\": [{ \"url\": \"https://example.com:abc/\" }] }\n}",
-       {}, false, "3:33: error: `app.windows[0].url`", "is not an absolute URL"},
+       {}, false, "3:33: error: `app.windows[0].url`", "invalid window url: `https://example.com:abc/`: invalid port number"},
       {"wrong type of a top-level key", "{\n  \"identifier\": 5\n}", {}, false, "2:17: error: `identifier`",
        "expected a string, found a number"},
       {"duplicate key", "{\n  \"identifier\": \"com.example.demo\",\n  \"identifier\": \"com.example.other\"\n}", {},

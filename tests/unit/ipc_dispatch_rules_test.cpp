@@ -57,6 +57,16 @@ TEST(LocalOrigin, AssetOriginApplicationUrlAndOwnSchemesAreLocal) {
       {"https://evil.example.com", "https://auth.example.com", false},
       {"myapp://anything", "corvel://localhost", true},
       {"null", "corvel://localhost", false},
+      // Both sides are read as a browser reads them before they are compared.
+      {"https://AUTH.example.com:443/%zz", "https://auth.example.com/app/", true},
+      {"https://xn--bcher-kva.example", "https://bücher.example/", true},
+      {"http://0x7f.1:8080", "http://127.0.0.1:8080/", true},
+      {"http://[0:0::1]:8080", "http://[::1]:8080", true},
+      {"https://auth.example.com@evil.example", "https://auth.example.com", false},
+      {"https://auth.example.com.evil.example", "https://auth.example.com", false},
+      {"https://auth example.com", "https://auth example.com", false},  // a space: no URL at all
+      {"corvel://localhost%2F.evil", "https://frontend.test", false},
+      {"corvel:localhost", "corvel://localhost", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_local_url(c.url, c.app_url, app_schemes), c.local) << c.url;
 }

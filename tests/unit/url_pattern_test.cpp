@@ -91,6 +91,13 @@ const MatchCase kMatchCases[] = {
     {"https://example.com/*", "/relative/path", false},
     {"https://example.com/*", "", false},
     {"https://example.com/*", "https://example.com:99999/", false},
+    {"https://example.com/*", "https://exa mple.com/", false},
+    // tested URLs are read as a browser reads them
+    {"http://127.0.0.1:*/*", "http://0x7f.1:8080/", true},
+    {"http://127.0.0.1:*/*", "http:127.0.0.1:8080/", true},
+    {"https://xn--bcher-kva.example/*", "https://B\xC3\xBC" "cher.example/x", true},
+    {"https://example.com/a\\^b", "https://example.com/a^b", true},
+    {"https://example.com/%zz", "https://example.com/%zz", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlPatternMatch, testing::ValuesIn(kMatchCases));

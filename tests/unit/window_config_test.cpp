@@ -145,25 +145,58 @@ TEST(WindowConfigRead, UrlClassification) {
   struct Case {
     std::string text;
     K kind;
+    std::string value;  // a URL keeps its serialisation, a path stays as given
   };
   const std::vector<Case> cases = {
-      {"https://auth.example.com/sign-in?x=1", K::External},
-      {"http://localhost:8080", K::External},
-      {"HTTPS://EXAMPLE.COM/", K::External},
-      {"corvel://localhost/index.html", K::CustomProtocol},
-      {"mailto:someone@example.com", K::CustomProtocol},
-      {"index.html", K::AppPath},
-      {"/index.html", K::AppPath},
-      {"sub/page.html#top", K::AppPath},
-      {"", K::AppPath},
+      {"https://auth.example.com/sign-in?x=1", K::External, "https://auth.example.com/sign-in?x=1"},
+      {"http://localhost:8080", K::External, "http://localhost:8080/"},
+      {"HTTPS://EXAMPLE.COM/", K::External, "https://example.com/"},
+      {"https://a.example/%zz", K::External, "https://a.example/%zz"},  // a broken escape is still a URL
+      {"http:foo", K::External, "http://foo/"},                         // read as a browser reads it
+      {"https://bücher.example/", K::External, "https://xn--bcher-kva.example/"},
+      {" https://auth.example.com/\n", K::External, "https://auth.example.com/"},
+      {"corvel://localhost/index.html", K::CustomProtocol, "corvel://localhost/index.html"},
+      {"mailto:someone@example.com", K::CustomProtocol, "mailto:someone@example.com"},
+      {"index.html", K::AppPath, "index.html"},
+      {"/index.html", K::AppPath, "/index.html"},
+      {"sub/page.html#top", K::AppPath, "sub/page.html#top"},
+      {"my page.html", K::AppPath, "my page.html"},
+      {"", K::AppPath, ""},
   };
   for (const auto& c : cases) {
     const WindowConfig config = read_ok({{"url", c.text}});
     EXPECT_EQ(config.url.kind, c.kind) << c.text;
-    EXPECT_EQ(config.url.value, c.text);
+    EXPECT_EQ(config.url.value, c.value) << c.text;
   }
   EXPECT_EQ(read_error({{"url", 42}}),
             "JSON error: data did not match any variant of untagged enum WebviewUrlDeserializer");
+}
+
+// A text that names a scheme but is no URL is refused, not loaded as an asset path.
+TEST(WindowConfigRead, UrlsThatDoNotParseAreRefused) {
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"http://a b/", "invalid domain character"},
+      {"https://exa<mple.com/", "invalid domain character"},
+      {"custom://a b/", "invalid domain character"},
+      {"https://host:99999/", "invalid port number"},
+      {"https://host:8o/", "invalid port number"},
+      {"http://[::1/", "invalid IPv6 address"},
+      {"http://1.2.3.256/", "invalid IPv4 address"},
+      {"https://", "empty host"},
+      {"http://user@/", "empty host"},
+      {"https://a\u200db.example/", "invalid international domain name"},
+  };
+  for (const auto& c : cases) {
+    auto url = webview_url_from_string(c.text);
+    ASSERT_FALSE(url.ok()) << c.text;
+    EXPECT_EQ(url.error().kind(), Error::Kind::InvalidWebviewUrl);
+    EXPECT_EQ(url.error().to_string(), "invalid window url: `" + c.text + "`: " + c.reason);
+    EXPECT_EQ(read_error({{"url", c.text}}), "JSON error: " + url.error().to_string());
+  }
 }
 
 TEST(WindowConfigRead, ThemeAndTitleBarStyleIgnoreCase) {
