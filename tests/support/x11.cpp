@@ -47,6 +47,7 @@ bool has_property(Display* d, Window w, const char* name) {
   return found;
 }
 
+// Depth first: under a window manager the client window sits inside the manager's frame.
 std::optional<Window> search(Display* d, Window root, const std::string& title) {
   Window parent, *children = nullptr;
   unsigned int count = 0;
@@ -54,9 +55,11 @@ std::optional<Window> search(Display* d, Window root, const std::string& title) 
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attrs;
-    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
-        title_of(d, children[i]) == title) {
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    if (title_of(d, children[i]) == title) {
       found = children[i];
+    } else {
+      found = search(d, children[i], title);
     }
   }
   if (children) XFree(children);
@@ -83,6 +86,8 @@ std::optional<WindowInfo> find_window(const std::string& title) {
     info.min_height = hints.min_height;
   }
   info.has_icon = has_property(d, *w, "_NET_WM_ICON");
+  Window parent = 0;
+  if (XGetTransientForHint(d, *w, &parent)) info.transient_for = parent;
   return info;
 }
 

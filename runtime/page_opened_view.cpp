@@ -1,0 +1,56 @@
+#include "runtime/page_opened_view.h"
+
+#include "runtime/message.h"
+#include "runtime/native_data.h"
+#include "runtime/runtime_context.h"
+
+namespace corvel {
+namespace {
+
+GtkWindow* window_of(WebKitWebView* view) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// The size the page asked for in its window features (`width`, `height`), else the window's own.
+void on_ready_to_show(WebKitWebView* view, gpointer) {
+  GtkWindow* window = window_of(view);
+  if (!window) return;
+  GdkRectangle geometry{0, 0, 0, 0};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+  if (geometry.width > 0 && geometry.height > 0) gtk_window_resize(window, geometry.width, geometry.height);
+  gtk_widget_show(GTK_WIDGET(window));
+  gtk_window_present(window);
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer) {
+  const char* title = webkit_web_view_get_title(view);
+  GtkWindow* window = window_of(view);
+  if (window && title && *title) gtk_window_set_title(window, title);
+}
+
+// The window goes the way an engine destroy request takes, so the registries hear of it.
+void on_close(WebKitWebView* view, gpointer) {
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native) return;
+  (void)native->context->proxy.post(message::Window{native->window_cell->get(), WindowMessage::destroy()});
+}
+
+}  // namespace
+
+WebviewWrapper* find_live_webview(RuntimeContext& context, WebviewId id) {
+  for (WindowId window_id : context.windows.ids()) {
+    WindowWrapper* window = context.windows.find_live(window_id);
+    WebviewWrapper* webview = window ? window->find_webview(id) : nullptr;
+    if (webview && webview->alive()) return webview;
+  }
+  return nullptr;
+}
+
+void connect_page_opened_view(WebKitWebView* view) {
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), nullptr);
+  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), nullptr);
+}
+
+}  // namespace corvel
