@@ -12,13 +12,18 @@ GtkWindow* window_of(WebKitWebView* view) {
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
-// The size the page asked for in its window features (`width`, `height`), else the window's own.
+// Each dimension the page asked for in its window features (`width`, `height`); the window's own
+// size for the other.
 void on_ready_to_show(WebKitWebView* view, gpointer) {
   GtkWindow* window = window_of(view);
   if (!window) return;
   GdkRectangle geometry{0, 0, 0, 0};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-  if (geometry.width > 0 && geometry.height > 0) gtk_window_resize(window, geometry.width, geometry.height);
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (geometry.width > 0) width = geometry.width;
+  if (geometry.height > 0) height = geometry.height;
+  gtk_window_resize(window, width, height);
   gtk_widget_show(GTK_WIDGET(window));
   gtk_window_present(window);
 }

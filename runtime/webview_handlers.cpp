@@ -46,6 +46,8 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   WebviewNative* native = native_of(view);
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // window.open() and window.open('') ask for an empty window, as HTML says: about:blank.
+  if (uri && !*uri) uri = "about:blank";
   if (!native || !parses_as_url(uri)) return nullptr;
   NewWindowAnswer answer = native->handlers.new_window_handler(navigation_action(view, action, uri));
   if (answer.kind != NewWindowAnswer::Kind::Create) return nullptr;

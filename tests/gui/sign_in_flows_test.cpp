@@ -146,16 +146,48 @@ TEST_F(SignInFlows, AProviderPopUpSignsInThroughItsOpenerAndClosesItself) {
   EXPECT_NE(app->out().find("window event corvel://destroyed of `main-popup-1`"), std::string::npos) << app->out();
 }
 
-TEST_F(SignInFlows, APopUpWithoutWindowFeaturesGetsTheDefaultSize) {
-  sign_in.page("/", sign_in_page(control(
-                        "button", "open", 20, "onclick=\"window.open('" + provider.url("/plain") + "')\"", "Open")));
+TEST_F(SignInFlows, APopUpTakesTheDefaultSizeForWhatItsWindowFeaturesLeaveOut) {
+  sign_in.page("/", sign_in_page(
+                        control("button", "open", 20, "onclick=\"window.open('" + provider.url("/plain") + "')\"",
+                                "Open") +
+                        control("button", "narrow", 100,
+                                "onclick=\"window.open('" + provider.url("/narrow") + "', 'narrow', 'width=360')\"",
+                                "Open narrow")));
   provider.page("/plain", corvel_test::test_page("", "<p>plain</p>", "Provider page"));
+  provider.page("/narrow", corvel_test::test_page("", "<p>narrow</p>", "Provider narrow page"));
+  auto app = start();
+  sign_in.wait_for("loaded");
+  x11::WindowInfo main = x11::wait_for_window("Nuvel Auth");
+  click(main, 20);
+  x11::WindowInfo plain = x11::wait_for_window("Provider page");
+  EXPECT_EQ(plain.width, 480);
+  EXPECT_EQ(plain.height, 640);
+  click(main, 100);
+  x11::WindowInfo narrow = x11::wait_for_window("Provider narrow page");
+  EXPECT_EQ(narrow.width, 360);
+  EXPECT_EQ(narrow.height, 640);
+  // Closing the main window takes its pop-ups with it, and the product ends.
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
+// As some sign-in libraries do: an empty pop-up first, sent to the provider afterwards.
+TEST_F(SignInFlows, AnEmptyPopUpSentToTheProviderAfterwardsStaysInTheProduct) {
+  sign_in.page("/", sign_in_page(control(
+                        "button", "open", 20,
+                        "onclick=\"const w = window.open('', 'signin', 'width=400,height=500'); w.location = '" +
+                            provider.url("/consent") + "'\"",
+                        "Sign in")));
+  provider.page("/consent", corvel_test::test_page(
+                                "window.opener.postMessage({signedIn: true}, '*'); report({kind: 'consent'});",
+                                "<p>consent</p>", "Provider sign-in"));
   auto app = start();
   sign_in.wait_for("loaded");
   click(x11::wait_for_window("Nuvel Auth"), 20);
-  x11::WindowInfo popup = x11::wait_for_window("Provider page");
-  EXPECT_EQ(popup.width, 480);
-  EXPECT_EQ(popup.height, 640);
+  provider.wait_for("consent");
+  EXPECT_EQ(sign_in.wait_for("message")["data"]["signedIn"], true);
+  x11::WindowInfo popup = x11::wait_for_window("Provider sign-in");
+  EXPECT_EQ(popup.width, 400);
+  EXPECT_EQ(popup.height, 500);
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
