@@ -92,7 +92,8 @@ corvel::Result<corvel::NavigationPolicy, std::string> sign_in_policy() {
   policy.decide = [trusted = *trusted](const NavigationRequest& request) {
     NavigationChoice choice = decide(trusted, request);
     if (choice == NavigationChoice::Deny) {
-      corvel::log::warn("nuvel::navigation", "refused to open `" + request.url + "` from " + request.frame_origin);
+      corvel::log::warn("nuvel::navigation",
+                        "refused to open `" + corvel::address_for_log(request.url) + "` from " + request.frame_origin);
     }
     return choice;
   };

@@ -23,4 +23,8 @@ std::optional<UrlParts> parse_url_parts(std::string_view text, UrlReading readin
 
 inline bool is_absolute_url(std::string_view text) { return parse_url_parts(text).has_value(); }
 
+// The address as logs show it: without user information, query and fragment, which may carry
+// secrets (passwords, sign-in codes, tokens).
+std::string address_for_log(std::string_view text);
+
 }  // namespace corvel

@@ -30,7 +30,9 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   g_free(text);
   // Only what the script reports: the page may post anything here, so nothing else is believed.
   if (url.rfind("file:", 0) != 0) return;
-  log::warn("corvel_runtime_webkit", "refused to open `" + url + "`: a web page opens no local file");
+  // Without query and fragment, as every logged address.
+  log::warn("corvel_runtime_webkit",
+            "refused to open `" + url.substr(0, url.find_first_of("?#")) + "`: a web page opens no local file");
 }
 
 }  // namespace

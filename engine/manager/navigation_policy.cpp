@@ -5,6 +5,7 @@
 #include "engine/app_manager.h"
 #include "engine/manager/webview_preparation.h"
 #include "engine/manager/window_builder.h"
+#include "engine/url_parts.h"
 #include "engine/webview/open_outside.h"
 #include "runtime/log.h"
 
@@ -74,7 +75,7 @@ NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, co
     case NavigationChoice::CreateRelated: {
       auto id = create_related_window(manager, policy, request);
       if (id) return {NewWindowAnswer::Kind::Create, *id};
-      log::error(kTarget, "failed to open a window for `" + request.url + "`: " + id.error().to_string());
+      log::error(kTarget, "failed to open a window for `" + address_for_log(request.url) + "`: " + id.error().to_string());
       return {NewWindowAnswer::Kind::Deny};
     }
   }

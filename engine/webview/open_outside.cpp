@@ -14,7 +14,7 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   char* url = static_cast<char*>(data);
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-    log::error(kTarget, std::string("failed to open `") + url + "` outside: " + (error ? error->message : "unknown error"));
+    log::error(kTarget, "failed to open `" + address_for_log(url) + "` outside: " + (error ? error->message : "unknown error"));
     g_clear_error(&error);
   }
   g_free(url);
@@ -29,9 +29,10 @@ bool may_open_outside(const std::string& url) {
 
 EngineResult<void> open_outside(const std::string& url) {
   if (!may_open_outside(url)) {
-    return fail(Error::anyhow("refused to open `" + url + "` outside: only http, https and mailto addresses leave"));
+    return fail(Error::anyhow("refused to open `" + address_for_log(url) +
+                              "` outside: only http, https and mailto addresses leave"));
   }
-  log::debug(kTarget, "opening `" + url + "` with the desktop's default handler");
+  log::debug(kTarget, "opening `" + address_for_log(url) + "` with the desktop's default handler");
   g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, on_launched, g_strdup(url.c_str()));
   return {};
 }

@@ -146,6 +146,34 @@ TEST_F(SignInFlows, AProviderPopUpSignsInThroughItsOpenerAndClosesItself) {
   EXPECT_NE(app->out().find("window event corvel://destroyed of `main-popup-1`"), std::string::npos) << app->out();
 }
 
+TEST_F(SignInFlows, AProviderThatSendsItsPopUpBackToTheSignInPageCompletesTheSignIn) {
+  sign_in.page("/", sign_in_page(control("button", "open", 20,
+                                         "onclick=\"window.open('" + provider.url("/authorize") +
+                                             "', 'signin', 'width=420,height=560')\"",
+                                         "Sign in with Provider")));
+  provider.page("/authorize",
+                corvel_test::test_page("", control("button", "allow", 20,
+                                                   "onclick=\"location.replace('" + sign_in.url("/callback?code=c0de") +
+                                                       "')\"",
+                                                   "Allow"),
+                                       "Provider authorize"));
+  sign_in.page("/callback", corvel_test::test_page(R"(
+    document.cookie = 'session=signed-in; path=/';
+    window.opener.postMessage({code: new URLSearchParams(location.search).get('code')}, location.origin);
+    window.close();
+  )", "", "Signing in"));
+  auto app = start();
+  sign_in.wait_for("loaded");
+  click(x11::wait_for_window("Nuvel Auth"), 20);
+  click(x11::wait_for_window("Provider authorize"), 20);
+  nlohmann::json message = sign_in.wait_for("message");
+  EXPECT_EQ(message["data"]["code"], "c0de");
+  EXPECT_EQ(message["origin"], sign_in.origin());
+  EXPECT_NE(message["cookie"].get<std::string>().find("session=signed-in"), std::string::npos) << message.dump();
+  while (x11::find_window("Provider authorize") || x11::find_window("Signing in")) usleep(50 * 1000);
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
 TEST_F(SignInFlows, APopUpTakesTheDefaultSizeForWhatItsWindowFeaturesLeaveOut) {
   sign_in.page("/", sign_in_page(
                         control("button", "open", 20, "onclick=\"window.open('" + provider.url("/plain") + "')\"",
