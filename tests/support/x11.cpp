@@ -12,8 +12,21 @@
 namespace corvel_test::x11 {
 namespace {
 
+XErrorHandler default_error_handler = nullptr;
+
+// Windows come and go while the tree is walked: asking about one that has just gone is no
+// error of the test. Anything else still ends the process, as Xlib's default handler does.
+int ignore_gone_windows(Display* d, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return default_error_handler(d, error);
+}
+
 Display* display() {
-  static Display* d = XOpenDisplay(nullptr);
+  static Display* d = [] {
+    Display* opened = XOpenDisplay(nullptr);
+    if (opened) default_error_handler = XSetErrorHandler(ignore_gone_windows);
+    return opened;
+  }();
   if (!d) throw std::runtime_error("no X display");
   return d;
 }
@@ -76,7 +89,7 @@ std::optional<WindowInfo> find_window(const std::string& title) {
   WindowInfo info;
   info.id = *w;
   XWindowAttributes attrs;
-  XGetWindowAttributes(d, *w, &attrs);
+  if (!XGetWindowAttributes(d, *w, &attrs)) return std::nullopt;  // gone meanwhile
   info.width = attrs.width;
   info.height = attrs.height;
   XSizeHints hints;
