@@ -41,7 +41,42 @@ void on_close(WebKitWebView* view, gpointer) {
   (void)native->context->proxy.post(message::Window{native->window_cell->get(), WindowMessage::destroy()});
 }
 
+// On a view: the content manager its page really runs with (a reference). On a manager: how many
+// live page-opened views share it.
+constexpr const char* kPageContentKey = "corvel-page-content-manager";
+constexpr const char* kSharingViewsKey = "corvel-page-opened-views";
+
+int sharing_views(WebKitUserContentManager* manager) {
+  return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(manager), kSharingViewsKey));
+}
+
+void set_sharing_views(WebKitUserContentManager* manager, int count) {
+  g_object_set_data(G_OBJECT(manager), kSharingViewsKey, GINT_TO_POINTER(count));
+}
+
+void stop_sharing(gpointer data) {
+  auto* manager = static_cast<WebKitUserContentManager*>(data);
+  set_sharing_views(manager, sharing_views(manager) - 1);
+  g_object_unref(manager);
+}
+
+WebKitUserContentManager* page_content_manager(WebKitWebView* view) {
+  auto* shared = static_cast<WebKitUserContentManager*>(g_object_get_data(G_OBJECT(view), kPageContentKey));
+  return shared ? shared : webkit_web_view_get_user_content_manager(view);
+}
+
+void on_destroy(GtkWidget* widget, gpointer) { g_object_set_data(G_OBJECT(widget), kPageContentKey, nullptr); }
+
 }  // namespace
+
+void share_content_manager(WebKitWebView* view, WebKitWebView* opener) {
+  WebKitUserContentManager* manager = page_content_manager(opener);
+  set_sharing_views(manager, sharing_views(manager) + 1);
+  g_object_set_data_full(G_OBJECT(view), kPageContentKey, g_object_ref(manager), stop_sharing);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), nullptr);
+}
+
+bool shared_with_page_opened_views(WebKitUserContentManager* manager) { return sharing_views(manager) > 0; }
 
 WebviewWrapper* find_live_webview(RuntimeContext& context, WebviewId id) {
   for (WindowId window_id : context.windows.ids()) {

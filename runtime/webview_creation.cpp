@@ -153,7 +153,10 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   const WebviewAttributes& a = native.handlers.attributes;
 
   connect_handlers(view, native);
-  if (a.opener) connect_page_opened_view(view);
+  if (opener) {
+    connect_page_opened_view(view);
+    share_content_manager(view, opener->view);
+  }
   set_webview_label(view, label);
   auto wrapper = std::make_unique<WebviewWrapper>(label, webview_id, view, &context->web_contexts, key, listeners, cell);
   place(window, *wrapper, a);

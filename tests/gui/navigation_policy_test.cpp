@@ -83,6 +83,57 @@ TEST_F(NavigationPolicy, ARelatedWindowTalksToItsOpenerAndLeavesTheRegistriesWhe
   EXPECT_NE(out.find(" of main-popup-1 gesture "), std::string::npos) << out;
 }
 
+// Keeps the invoke key the bridge sends, so that a page can speak the message transport itself.
+constexpr const char* kMessageTransport = R"(
+  let invokeKey = null;
+  const realFetch = window.fetch;
+  window.fetch = (url, init) => {
+    if (String(url).startsWith('ipc:')) invokeKey = new Headers(init.headers).get('Corvel-Invoke-Key') || invokeKey;
+    return realFetch(url, init);
+  };
+  const I = window.__CORVEL_INTERNALS__;
+  const viaMessage = (cmd, payload) => new Promise((resolve, reject) => {
+    const callback = I.transformCallback((v) => resolve(v), true);
+    const error = I.transformCallback((e) => reject(e), true);
+    window.ipc.postMessage(JSON.stringify({cmd, callback, error, payload, options: {},
+                                           __CORVEL_INVOKE_KEY__: invokeKey}));
+  });
+)";
+
+// WebKit runs a pop-up's page with its opener's scripts and message handlers and does not say
+// which page posted a message: while the pop-up lives, messages on that channel are not acted on.
+TEST_F(NavigationPolicy, WhileAPopUpLivesTheMessageChannelItSharesWithItsOpenerIsClosed) {
+  server.page("/", corvel_test::test_page(std::string(kMessageTransport) + R"(
+    addEventListener('load', async () => {
+      await I.invoke('plugin:test|labels', {});
+      report({kind: 'loaded'});
+    });
+    async function viaMessageNow() {
+      report({kind: 'main', labels: await settle(viaMessage('plugin:test|labels', {}))});
+    }
+  )", control("button", 20, "onclick=\"window.open('/related-hold')\"", "Open") +
+            control("button", 100, "onclick='viaMessageNow()'", "Ask")));
+  server.page("/related-hold", corvel_test::test_page(std::string(kMessageTransport) + R"(
+    (async () => {
+      const viaScheme = await I.invoke('plugin:test|labels', {});
+      viaMessage('plugin:test|labels', {}).then((v) => report({kind: 'answered', v}));
+      report({kind: 'popup', viaScheme});
+    })();
+  )", "", "Related hold"));
+  auto app = open();
+  server.wait_for("loaded");
+  x11::WindowInfo main = x11::wait_for_window("Corvel Test");
+  click(main, 20);
+  EXPECT_EQ(server.wait_for("popup")["viaScheme"]["webview"], "main-popup-1");
+  while (app->err().find("dropped a page message") == std::string::npos) usleep(50 * 1000);
+  x11::request_close(x11::wait_for_window("Related hold").id);
+  ASSERT_TRUE(app->wait_for_out("after destroy of main-popup-1: window gone, webview gone")) << app->err();
+  click(main, 100);
+  EXPECT_EQ(server.wait_for("main")["labels"]["ok"]["webview"], "main");
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  server.clear();
+}
+
 TEST_F(NavigationPolicy, RefusedRequestsOpenNothingAndTheWindowStays) {
   server.page("/", main_page(
                        control("button", 20, "onclick=\"report({kind: 'denied', opened: window.open('/deny') !== null})\"",
