@@ -147,7 +147,8 @@ Builder& Builder::channel_interceptor(WebviewManager::ChannelInterceptor interce
 }
 
 Builder& Builder::navigation_policy(NavigationPolicy policy) {
-  navigation_policy_ = std::move(policy);
+  // A policy that decides nothing leaves every request to the defaults.
+  if (policy.decide) navigation_policy_ = std::move(policy);
   return *this;
 }
 
