@@ -1,9 +1,18 @@
 // Nuvel Auth: the maker's remote sign-in application in one native window.
+#include <cstdio>
+
 #include "app/context.h"
+#include "app/sign_in_policy.h"
 #include "engine/start.h"
 
 int main() {
+  auto policy = nuvel::sign_in_policy();
+  if (!policy) {
+    std::fprintf(stderr, "%s\n", policy.error().c_str());
+    return 101;
+  }
   corvel::Builder builder;
+  builder.navigation_policy(std::move(*policy));
   builder.setup([](corvel::App&) -> corvel::Result<void, std::string> { return {}; });
   corvel::start(std::move(builder), nuvel::make_context);
 }

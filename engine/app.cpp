@@ -149,12 +149,19 @@ Builder& Builder::channel_interceptor(WebviewManager::ChannelInterceptor interce
   return *this;
 }
 
+Builder& Builder::navigation_policy(NavigationPolicy policy) {
+  // A policy that decides nothing leaves every request to the defaults.
+  if (policy.decide) navigation_policy_ = std::move(policy);
+  return *this;
+}
+
 EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   auto manager = std::make_shared<AppManager>(std::move(context));
   WebviewManager& webviews = manager->webviews();
   webviews.invoke_handler = std::move(invoke_handler_);
   webviews.on_page_load = std::move(on_page_load_);
   webviews.channel_interceptor = std::move(channel_interceptor_);
+  webviews.navigation_policy = std::move(navigation_policy_);
   for (auto& [scheme, handler] : uri_scheme_protocols_) webviews.register_uri_scheme_protocol(scheme, std::move(handler));
   webviews.event_listeners = std::move(webview_event_listeners_);
   webviews.invoke_key = invoke_key_;

@@ -57,6 +57,8 @@ class Builder {
   Builder& on_webview_event(WebviewEventHook listener);
   Builder& on_menu_event(MenuManager::AppListener listener);
   Builder& channel_interceptor(WebviewManager::ChannelInterceptor interceptor);
+  // Where pages may go: navigations and new-window requests of every webview.
+  Builder& navigation_policy(NavigationPolicy policy);
 
   const std::string& invoke_key() const { return invoke_key_; }
 
@@ -71,6 +73,7 @@ class Builder {
   WebviewManager::InvokeHandler invoke_handler_;
   WebviewManager::PageLoadHandler on_page_load_;
   WebviewManager::ChannelInterceptor channel_interceptor_;
+  std::optional<NavigationPolicy> navigation_policy_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::function<void(StateManager&)>> state_;
   std::map<std::string, SchemeHandler> uri_scheme_protocols_;

@@ -42,6 +42,8 @@ struct WindowAttributes {
   std::optional<Rgba> background_color;
   std::optional<PhysicalSize> prevent_overflow_margin;  // present: keep on screen with this margin
   std::optional<Image> icon;
+  // Kept above this window and destroyed with it.
+  std::optional<WindowId> transient_for;
 };
 
 struct InitializationScript {
@@ -71,6 +73,12 @@ struct WebviewAttributes {
   std::optional<Rect> bounds;
   bool auto_resize = false;
   std::optional<std::filesystem::path> web_extensions_directory;
+  // The webview whose page asked for this one (window.open, a link with a target): the new web view
+  // is related to it (same web process and session, so `window.opener` works) and WebKit loads the
+  // page's request itself. It is shown once WebKit says it is ready, sized by the page's window
+  // features when they give a size, titled by its page, and the page's `window.close()` closes its
+  // whole window.
+  std::optional<WebviewId> opener;
 };
 
 enum class PageLoadEvent { Started, Finished };
@@ -81,6 +89,14 @@ enum class PermissionAnswer { Allow, Deny, Default };
 struct DetachedWebview {
   std::string label;
   std::shared_ptr<WebviewDispatch> dispatcher;
+};
+
+// A navigation or new-window request as WebKit reports it.
+struct NavigationAction {
+  std::string url;
+  std::string source_url;  // the requesting web view's current address; empty when it has none
+  bool user_gesture = false;
+  bool link_click = false;
 };
 
 struct NewWindowAnswer {
@@ -94,10 +110,10 @@ struct PendingWebview {
   std::map<std::string, SchemeHandler> uri_scheme_handlers;
   // Page-posted messages: the webview, the page address, the posted text.
   std::function<void(const DetachedWebview&, std::string uri, std::string body)> ipc_handler;
-  std::function<bool(const std::string& url)> navigation_handler;
+  std::function<bool(const NavigationAction&)> navigation_handler;
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
   std::function<PermissionAnswer(PermissionKind)> permission_handler;
-  std::function<NewWindowAnswer(const std::string& url)> new_window_handler;
+  std::function<NewWindowAnswer(const NavigationAction&)> new_window_handler;
   // Download started: URL and proposed destination (may be changed); answers whether to proceed.
   std::function<bool(const std::string& url, std::filesystem::path& destination)> download_started_handler;
   std::function<void(const std::string& url, std::optional<std::filesystem::path> path, bool success)>

@@ -1,14 +1,23 @@
 #include "runtime/script_messages.h"
 
 #include "runtime/ipc_object_script.h"
+#include "runtime/log.h"
 #include "runtime/native_data.h"
+#include "runtime/page_opened_view.h"
 #include "runtime/url_check.h"
 
 namespace corvel {
 namespace {
 
-void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
+  // A pop-up's page posts here too, and WebKit does not say which page posted: acting on the
+  // message would lend it this view's address and rights.
+  if (shared_with_page_opened_views(manager)) {
+    log::warn("corvel_runtime_webkit",
+              "dropped a page message: pages this page opened share its message channel, so its sender is unknown");
+    return;
+  }
   WebviewNative* native = WebviewNative::of(view);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!native || !native->handlers.ipc_handler || !value || jsc_value_is_undefined(value)) return;

@@ -3,8 +3,10 @@
 #include "runtime/automation.h"
 #include "runtime/drag_drop.h"
 #include "runtime/edge_resize.h"
+#include "runtime/local_file_links.h"
 #include "runtime/mouse_buttons.h"
 #include "runtime/native_data.h"
+#include "runtime/page_opened_view.h"
 #include "runtime/proxy_url.h"
 #include "runtime/scheme_request.h"
 #include "runtime/script_messages.h"
@@ -39,14 +41,20 @@ ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, con
   return {ephemeral, false, true};
 }
 
-WebKitWebView* new_web_view(const ChosenContext& chosen, bool autoplay) {
+// A view for a page's new-window request must be related to the requesting view, whose context
+// it then shares; it keeps a content manager of its own for its own scripts.
+WebKitWebView* new_web_view(const ChosenContext& chosen, bool autoplay, WebKitWebView* related) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitWebsitePolicies* policies =
       autoplay ? webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)
                : webkit_website_policies_new();
-  GObject* object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", chosen.context, "user-content-manager",
-                                          content, "is-controlled-by-automation", gboolean(chosen.automation),
-                                          "website-policies", policies, nullptr));
+  GObject* object =
+      related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content,
+                                      "is-controlled-by-automation", gboolean(chosen.automation), "website-policies",
+                                      policies, nullptr))
+              : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", chosen.context, "user-content-manager",
+                                      content, "is-controlled-by-automation", gboolean(chosen.automation),
+                                      "website-policies", policies, nullptr));
   g_object_unref(policies);
   g_object_unref(content);
   return object ? WEBKIT_WEB_VIEW(g_object_ref_sink(object)) : nullptr;
@@ -78,6 +86,7 @@ void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   connect_page_handlers(view, native);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
+  watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));
   attach_edge_resize(GTK_WIDGET(view));
 }
 
@@ -103,13 +112,24 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
     proxy = std::move(*address);
   }
   const std::string label = pending.label;
-  const WebContextStore::Key key = pending.attributes.data_directory;
-  ChosenContext chosen = choose_context(context, key, label, pending.attributes.incognito);
-  if (proxy) apply_proxy(chosen.context, *proxy);
-  if (pending.attributes.web_extensions_directory) {
+  // A page-opened view lives in its opener's context, which already answers the engine's schemes
+  // (their handlers tell webviews apart by label).
+  WebviewWrapper* opener = nullptr;
+  if (pending.attributes.opener) {
+    opener = find_live_webview(*context, *pending.attributes.opener);
+    if (!opener) return fail(RuntimeError(RuntimeError::Kind::CreateWebview, "the web view that opened it is gone"));
+  }
+  const WebContextStore::Key key = opener ? opener->context_key : pending.attributes.data_directory;
+  ChosenContext chosen = choose_context(context, key, label, pending.attributes.incognito && !opener);
+  if (opener) {
+    g_object_unref(chosen.context);
+    chosen.context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_view_get_context(opener->view)));
+  }
+  if (proxy && !opener) apply_proxy(chosen.context, *proxy);
+  if (pending.attributes.web_extensions_directory && !opener) {
     webkit_web_context_set_web_extensions_directory(chosen.context, pending.attributes.web_extensions_directory->c_str());
   }
-  WebKitWebView* view = new_web_view(chosen, pending.attributes.autoplay);
+  WebKitWebView* view = new_web_view(chosen, pending.attributes.autoplay, opener ? opener->view : nullptr);
   if (!view) {
     g_object_unref(chosen.context);
     context->web_contexts.release(key, label);
@@ -132,14 +152,19 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   const WebviewAttributes& a = native.handlers.attributes;
 
   connect_handlers(view, native);
+  if (opener) {
+    connect_page_opened_view(view);
+    share_content_manager(view, opener->view);
+  }
   set_webview_label(view, label);
   auto wrapper = std::make_unique<WebviewWrapper>(label, webview_id, view, &context->web_contexts, key, listeners, cell);
   place(window, *wrapper, a);
   add_initialization_scripts(view, a.initialization_scripts);
-  register_schemes(context, chosen, key, native.handlers.uri_scheme_handlers);
+  if (!opener) register_schemes(context, chosen, key, native.handlers.uri_scheme_handlers);
   g_object_unref(chosen.context);
 
-  if (!a.url.empty()) webkit_web_view_load_uri(view, a.url.c_str());
+  // WebKit itself loads the request of the page that opened it.
+  if (!a.url.empty() && !a.opener) webkit_web_view_load_uri(view, a.url.c_str());
   if (a.visible) gtk_widget_show_all(GTK_WIDGET(view));
   if (a.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
   return CreatedWebview{std::move(wrapper), std::move(detached)};

@@ -9,6 +9,12 @@ namespace {
 
 WebviewNative* native_of(WebKitWebView* view) { return WebviewNative::of(view); }
 
+NavigationAction navigation_action(WebKitWebView* view, WebKitNavigationAction* action, const char* uri) {
+  const char* source = webkit_web_view_get_uri(view);
+  return {uri, source ? source : "", bool(webkit_navigation_action_is_user_gesture(action)),
+          webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED};
+}
+
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebviewNative* native = native_of(view);
@@ -21,7 +27,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  if (native->handlers.navigation_handler(uri)) {
+  if (native->handlers.navigation_handler(navigation_action(view, action, uri))) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -40,8 +46,10 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   WebviewNative* native = native_of(view);
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // window.open() and window.open('') ask for an empty window, as HTML says: about:blank.
+  if (uri && !*uri) uri = "about:blank";
   if (!native || !parses_as_url(uri)) return nullptr;
-  NewWindowAnswer answer = native->handlers.new_window_handler(uri);
+  NewWindowAnswer answer = native->handlers.new_window_handler(navigation_action(view, action, uri));
   if (answer.kind != NewWindowAnswer::Kind::Create) return nullptr;
   return first_web_view(*native->context, answer.window_id);
 }
@@ -174,7 +182,8 @@ void connect_page_handlers(WebKitWebView* view, const WebviewNative& native) {
   if (h.new_window_handler) g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   if (h.permission_handler) g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-  g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);
+  // A view its page opened closes with its window instead (page_opened_view).
+  if (!h.attributes.opener) g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), nullptr);
 }
 

@@ -51,7 +51,17 @@ void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& p
   if (position) gtk_window_move(window, nearest_pixel(position->x), nearest_pixel(position->y));
 }
 
-void apply_attributes(GtkWindow* window, const WindowAttributes& a, WindowWrapper& record) {
+void set_transient_for(RuntimeContext& context, GtkWindow* window, WindowId parent_id) {
+  WindowWrapper* parent = context.windows.find_live(parent_id);
+  if (!parent) {
+    log::error(kTarget, "failed to set the parent window: no window with id " + std::to_string(parent_id));
+    return;
+  }
+  gtk_window_set_transient_for(window, parent->window);
+  gtk_window_set_destroy_with_parent(window, TRUE);
+}
+
+void apply_attributes(RuntimeContext& context, GtkWindow* window, const WindowAttributes& a, WindowWrapper& record) {
   gtk_window_set_title(window, a.title.c_str());
   apply_size(window, a, placement_for(a), record);
   gtk_window_set_resizable(window, a.resizable);
@@ -69,6 +79,7 @@ void apply_attributes(GtkWindow* window, const WindowAttributes& a, WindowWrappe
     if (!icon) log::error(kTarget, "failed to set window icon: " + icon.error().to_string());
   }
   connect_background(window, a.transparent, a.background_color);
+  if (a.transient_for) set_transient_for(context, window, *a.transient_for);
   if (a.maximized) gtk_window_maximize(window);
   if (a.fullscreen) {
     GdkMonitor* monitor = a.position ? monitor_at_logical_point(a.position->x, a.position->y) : nullptr;
@@ -86,7 +97,7 @@ std::unique_ptr<WindowWrapper> build_record(const std::shared_ptr<RuntimeContext
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(vbox));
   gtk_widget_show(GTK_WIDGET(vbox));
   auto record = std::make_unique<WindowWrapper>(pending.label, window, vbox, std::make_shared<ListenerMap<WindowEvent>>());
-  apply_attributes(window, pending.attributes, *record);
+  apply_attributes(*context, window, pending.attributes, *record);
   record->theme = theme_for_new_window();
   context->window_ids.insert(window, id);
   connect_window_events(window);
@@ -104,6 +115,8 @@ void discard(RuntimeContext& context, std::unique_ptr<WindowWrapper> record) {
 RuntimeResult<DetachedWindow> create_window_on_main_thread(const std::shared_ptr<RuntimeContext>& context,
                                                            WindowId id, std::optional<WebviewId> webview_id,
                                                            PendingWindow pending) {
+  // A window for a page-opened view appears when WebKit says the view is ready.
+  const bool visible = pending.attributes.visible && !(pending.webview && pending.webview->attributes.opener);
   std::unique_ptr<WindowWrapper> record = build_record(context, id, pending);
   DetachedWindow detached{id, pending.label, std::make_shared<WebkitWindowDispatcher>(context, id, record->listeners),
                           std::nullopt};
@@ -118,7 +131,6 @@ RuntimeResult<DetachedWindow> create_window_on_main_thread(const std::shared_ptr
     record->webviews.push_back(std::move(created->wrapper));
   }
   GtkWindow* window = record->window;
-  bool visible = pending.attributes.visible;
   context->windows.insert(id, std::move(record));
   if (visible) gtk_widget_show(GTK_WIDGET(window));
   return detached;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/manager/navigation_policy.h"
 #include "engine/manager/registry.h"
 #include "engine/webview/webview.h"
 #include "runtime/http.h"
@@ -44,6 +45,7 @@ class WebviewManager : public Registry<Webview> {
   PageLoadHandler on_page_load;
   PermissionHandler on_permission;
   ChannelInterceptor channel_interceptor;
+  std::optional<NavigationPolicy> navigation_policy;
   std::vector<WebviewEventHook> event_listeners;
   std::string invoke_key;
   std::string invoke_initialization_script;

@@ -7,6 +7,7 @@
 #include "engine/ipc/ipc_scheme.h"
 #include "engine/manager/label.h"
 #include "engine/env.h"
+#include "engine/manager/navigation_policy.h"
 #include "engine/path/app_dirs.h"
 #include "engine/protocol/asset_scheme.h"
 #include "engine/scripts/scripts.h"
@@ -95,11 +96,27 @@ void install_permission_handler(const std::shared_ptr<AppManager>& manager, Pend
 void install_navigation_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending,
                                 WebviewBuilder::NavigationHandler own) {
   std::string label = pending.label;
-  pending.navigation_handler = [manager, label, own = std::move(own)](const std::string& url) {
-    if (own && !own(url)) return false;
+  const bool popup = pending.attributes.opener.has_value();
+  pending.navigation_handler = [manager, label, popup, own = std::move(own)](const NavigationAction& action) {
+    if (own && !own(action.url)) return false;
     auto webview = manager->webviews().get(label);
     if (!webview) return true;
-    return manager->plugins().on_navigation(*webview, url);
+    if (!manager->plugins().on_navigation(*webview, action.url)) return false;
+    const auto& policy = manager->webviews().navigation_policy;
+    if (!policy) return true;
+    return follow_navigation_policy(*policy,
+                                    navigation_request(NavigationRequest::Kind::Navigation, action, label, popup));
+  };
+}
+
+// Without an application policy, new-window requests keep WebKit's default.
+void install_new_window_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending) {
+  if (!manager->webviews().navigation_policy) return;
+  std::string label = pending.label;
+  const bool popup = pending.attributes.opener.has_value();
+  pending.new_window_handler = [manager, label, popup](const NavigationAction& action) {
+    return answer_new_window(manager, *manager->webviews().navigation_policy,
+                             navigation_request(NavigationRequest::Kind::NewWindow, action, label, popup));
   };
 }
 
@@ -187,6 +204,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   if (pending.attributes.zoom_hotkeys_enabled) pending.attributes.initialization_scripts.push_back(
       {scripts::zoom_hotkeys_script(), true});
   install_navigation_handler(manager, pending, std::move(builder.navigation_handler));
+  install_new_window_handler(manager, pending);
   return pending;
 }
 

@@ -6,13 +6,15 @@
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
-//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" | ""
+//   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" |
+//                        "navigation-policy" | ""
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/ipc/core_manifests.h"
+#include "engine/manager/navigation_policy.h"
 #include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
 #include "engine/start.h"
@@ -120,6 +122,22 @@ void watch_page_loads(corvel::Builder& builder) {
                      .build());
 }
 
+// Prints every request and chooses by the address: a path with "/related", "/outside" or "/deny"
+// asks for that choice; anything else is allowed.
+void decide_by_address(corvel::Builder& builder) {
+  corvel::NavigationPolicy policy;
+  policy.decide = [](const corvel::NavigationRequest& r) {
+    say(std::string(r.kind == corvel::NavigationRequest::Kind::NewWindow ? "new-window " : "navigation ") + r.url +
+        " from " + r.frame_origin + " of " + r.webview_label + " gesture " + (r.user_gesture ? "1" : "0") + " link " +
+        (r.link_click ? "1" : "0") + " popup " + (r.from_popup ? "1" : "0"));
+    if (r.url.find("/related") != std::string::npos) return corvel::NavigationChoice::CreateRelated;
+    if (r.url.find("/outside") != std::string::npos) return corvel::NavigationChoice::OpenOutside;
+    if (r.url.find("/deny") != std::string::npos) return corvel::NavigationChoice::Deny;
+    return corvel::NavigationChoice::Allow;
+  };
+  builder.navigation_policy(std::move(policy));
+}
+
 void open_side_window(const corvel::AppHandle& handle) {
   corvel::WebviewBuilder webview("side", corvel::WebviewUrl{corvel::WebviewUrl::Kind::AppPath, "index.html"});
   webview.on_page_load([](const std::string& url, corvel::PageLoadEvent event) {
@@ -152,6 +170,7 @@ int main() {
   corvel::Builder builder;
   builder.plugin(test_plugin());
   if (scenario == "page-load") watch_page_loads(builder);
+  if (scenario == "navigation-policy") decide_by_address(builder);
   builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
     if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
     corvel::AppHandle handle = app.handle();

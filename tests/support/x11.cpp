@@ -12,8 +12,21 @@
 namespace corvel_test::x11 {
 namespace {
 
+XErrorHandler default_error_handler = nullptr;
+
+// Windows come and go while the tree is walked: asking about one that has just gone is no
+// error of the test. Anything else still ends the process, as Xlib's default handler does.
+int ignore_gone_windows(Display* d, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return default_error_handler(d, error);
+}
+
 Display* display() {
-  static Display* d = XOpenDisplay(nullptr);
+  static Display* d = [] {
+    Display* opened = XOpenDisplay(nullptr);
+    if (opened) default_error_handler = XSetErrorHandler(ignore_gone_windows);
+    return opened;
+  }();
   if (!d) throw std::runtime_error("no X display");
   return d;
 }
@@ -47,6 +60,7 @@ bool has_property(Display* d, Window w, const char* name) {
   return found;
 }
 
+// Depth first: under a window manager the client window sits inside the manager's frame.
 std::optional<Window> search(Display* d, Window root, const std::string& title) {
   Window parent, *children = nullptr;
   unsigned int count = 0;
@@ -54,9 +68,11 @@ std::optional<Window> search(Display* d, Window root, const std::string& title) 
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attrs;
-    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
-        title_of(d, children[i]) == title) {
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    if (title_of(d, children[i]) == title) {
       found = children[i];
+    } else {
+      found = search(d, children[i], title);
     }
   }
   if (children) XFree(children);
@@ -73,7 +89,7 @@ std::optional<WindowInfo> find_window(const std::string& title) {
   WindowInfo info;
   info.id = *w;
   XWindowAttributes attrs;
-  XGetWindowAttributes(d, *w, &attrs);
+  if (!XGetWindowAttributes(d, *w, &attrs)) return std::nullopt;  // gone meanwhile
   info.width = attrs.width;
   info.height = attrs.height;
   XSizeHints hints;
@@ -83,6 +99,8 @@ std::optional<WindowInfo> find_window(const std::string& title) {
     info.min_height = hints.min_height;
   }
   info.has_icon = has_property(d, *w, "_NET_WM_ICON");
+  Window parent = 0;
+  if (XGetTransientForHint(d, *w, &parent)) info.transient_for = parent;
   return info;
 }
 

@@ -10,9 +10,10 @@ struct WindowInfo {
   int width = 0, height = 0;
   int min_width = 0, min_height = 0;  // from WM_NORMAL_HINTS, 0 when unset
   bool has_icon = false;              // _NET_WM_ICON set
+  unsigned long transient_for = 0;    // WM_TRANSIENT_FOR, 0 when unset
 };
 
-// Waits until a mapped top-level window with this title exists.
+// Waits until a mapped top-level window with this title exists (framed by a window manager or not).
 WindowInfo wait_for_window(const std::string& title);
 std::optional<WindowInfo> find_window(const std::string& title);
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.

@@ -1,0 +1,85 @@
+#include "engine/manager/navigation_policy.h"
+
+#include <atomic>
+
+#include "engine/app_manager.h"
+#include "engine/manager/webview_preparation.h"
+#include "engine/manager/window_builder.h"
+#include "engine/url/address_for_log.h"
+#include "engine/webview/open_outside.h"
+#include "runtime/log.h"
+
+namespace corvel {
+namespace {
+
+constexpr const char* kTarget = "corvel::manager::webview";
+
+void hand_out(const std::string& url) {
+  if (auto opened = open_outside(url); !opened) log::warn(kTarget, opened.error().to_string());
+}
+
+// Labels of related windows: the opener's label and a number never used before in this process.
+std::string related_label(const std::string& opener) {
+  static std::atomic<unsigned> next{1};
+  return opener + "-popup-" + std::to_string(next.fetch_add(1));
+}
+
+EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& manager,
+                                             const NavigationPolicy& policy, const NavigationRequest& request) {
+  auto opener = manager->webviews().get(request.webview_label);
+  if (!opener) return fail(Error(Error::Kind::WebviewNotFound));
+  std::string label = related_label(request.webview_label);
+  WindowBuilder window(opener->app_handle(), label);
+  window.attributes.title = request.url;  // until its page gives a title
+  window.attributes.inner_size = policy.popup_size;
+  window.attributes.transient_for = opener->dispatcher().window_id();
+  WebviewBuilder webview(label, WebviewUrl{WebviewUrl::Kind::External, request.url});
+  webview.attributes.opener = opener->dispatcher().webview_id();
+  auto created = window.with_webview(std::move(webview));
+  if (!created) return fail(std::move(created).error());
+  return created->first.dispatcher().window_id();
+}
+
+}  // namespace
+
+NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
+                                     const std::string& webview_label, bool from_popup) {
+  return {kind, action.url, window_origin(action.source_url), action.user_gesture, action.link_click, webview_label,
+          from_popup};
+}
+
+bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request) {
+  switch (policy.decide(request)) {
+    case NavigationChoice::Allow:
+    case NavigationChoice::CreateRelated:
+      return true;
+    case NavigationChoice::OpenOutside:
+      hand_out(request.url);
+      return false;
+    case NavigationChoice::Deny:
+      return false;
+  }
+  return false;
+}
+
+NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, const NavigationPolicy& policy,
+                                  const NavigationRequest& request) {
+  switch (policy.decide(request)) {
+    case NavigationChoice::Allow:
+      return {NewWindowAnswer::Kind::Allow};
+    case NavigationChoice::OpenOutside:
+      hand_out(request.url);
+      return {NewWindowAnswer::Kind::Deny};
+    case NavigationChoice::Deny:
+      return {NewWindowAnswer::Kind::Deny};
+    case NavigationChoice::CreateRelated: {
+      auto id = create_related_window(manager, policy, request);
+      if (id) return {NewWindowAnswer::Kind::Create, *id};
+      log::error(kTarget, "failed to open a window for `" + address_for_log(request.url) + "`: " + id.error().to_string());
+      return {NewWindowAnswer::Kind::Deny};
+    }
+  }
+  return {NewWindowAnswer::Kind::Deny};
+}
+
+}  // namespace corvel

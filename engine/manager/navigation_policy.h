@@ -1,0 +1,52 @@
+#pragma once
+// An application's say over where its pages go: for every navigation and every new-window
+// request (window.open, a link with a target) it chooses to let it happen, to open a window
+// related to the requesting webview, to hand the address to the desktop, or to refuse.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/pending.h"
+#include "runtime/types.h"
+
+namespace corvel {
+
+class AppManager;
+
+struct NavigationRequest {
+  enum class Kind { Navigation, NewWindow };
+  Kind kind = Kind::Navigation;
+  std::string url;
+  // Origin of the page shown in the requesting webview ("null" when it has none). WebKit does not
+  // say which frame asked, so a frame's request carries its top-level page's origin.
+  std::string frame_origin;
+  bool user_gesture = false;
+  bool link_click = false;
+  std::string webview_label;
+  bool from_popup = false;  // the requesting webview was itself opened by a page
+};
+
+enum class NavigationChoice {
+  Allow,          // a navigation goes ahead; a new-window request gets WebKit's default (no view)
+  CreateRelated,  // a new window whose webview is related to the requester; a navigation goes ahead
+  OpenOutside,    // the desktop's default handler opens the address; the webview stays where it is
+  Deny,
+};
+
+struct NavigationPolicy {
+  std::function<NavigationChoice(const NavigationRequest&)> decide;
+  // Inner size of a related window when the page's window features give none.
+  LogicalSize popup_size{480, 640};
+};
+
+NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
+                                     const std::string& webview_label, bool from_popup);
+
+// Whether the webview goes ahead with a navigation the hooks allowed, after the policy's choice.
+bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request);
+
+// The answer to a new-window request, creating the related window when the policy says so.
+NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, const NavigationPolicy& policy,
+                                  const NavigationRequest& request);
+
+}  // namespace corvel
