@@ -1,5 +1,7 @@
 #include "runtime/eval_script.h"
 
+#include <vector>
+
 #include "runtime/log.h"
 #include "runtime/native_data.h"
 
@@ -16,6 +18,44 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer) {
   }
 }
 
+// Every callback in a block of its own: one that throws leaves the rest running, and the first
+// error still fails the evaluation, so it is logged as a lone script's would be.
+std::string batch_script(const std::vector<std::string>& scripts) {
+  size_t size = 128;
+  for (const std::string& script : scripts) size += script.size() + 64;
+  std::string out;
+  out.reserve(size);
+  out += "{ const __corvel_batch_errors__ = [];\n";
+  for (const std::string& script : scripts) {
+    out += "try {\n";
+    out += script;
+    out += "\n} catch (e) { __corvel_batch_errors__.push(e) }\n";
+  }
+  out += "if (__corvel_batch_errors__.length) throw __corvel_batch_errors__[0] }";
+  return out;
+}
+
+// Where the collected scripts go: straight to the page, or, before the first commit, to the
+// waiting list behind what is already there.
+void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
+  if (native.callback_batch.empty()) return;
+  std::vector<std::string> scripts = std::move(native.callback_batch);
+  native.callback_batch.clear();
+  if (native.pending_scripts) {
+    for (std::string& script : scripts) native.pending_scripts->push_back(std::move(script));
+    return;
+  }
+  if (scripts.size() == 1) return evaluate_now(view, scripts.front());
+  evaluate_now(view, batch_script(scripts));
+}
+
+gboolean on_idle_flush(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  WebviewNative* native = WebviewNative::of(view);
+  if (native && !native->destroyed) flush_callback_batch(view, *native);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void evaluate_now(WebKitWebView* view, const std::string& script) {
@@ -23,8 +63,18 @@ void evaluate_now(WebKitWebView* view, const std::string& script) {
                                       nullptr, on_evaluated, nullptr);
 }
 
+void eval_callback_script(WebKitWebView* view, std::string script) {
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native) return evaluate_now(view, script);
+  if (native->callback_batch.empty()) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, on_idle_flush, g_object_ref(view), g_object_unref);
+  }
+  native->callback_batch.push_back(std::move(script));
+}
+
 void eval_script(WebKitWebView* view, std::string script) {
   WebviewNative* native = WebviewNative::of(view);
+  if (native) flush_callback_batch(view, *native);
   if (native && native->pending_scripts) {
     native->pending_scripts->push_back(std::move(script));
     return;
@@ -35,6 +85,7 @@ void eval_script(WebKitWebView* view, std::string script) {
 void flush_pending_scripts(WebKitWebView* view) {
   WebviewNative* native = WebviewNative::of(view);
   if (!native || !native->pending_scripts) return;
+  flush_callback_batch(view, *native);
   std::vector<std::string> scripts = std::move(*native->pending_scripts);
   native->pending_scripts.reset();
   for (const std::string& script : scripts) evaluate_now(view, script);
