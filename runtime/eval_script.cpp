@@ -18,8 +18,8 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer) {
   }
 }
 
-// Every callback in a block of its own: one that throws leaves the rest running, and the first
-// error still fails the evaluation, so it is logged as a lone script's would be.
+// Every callback in a block of its own: one that throws leaves the rest running; the first error
+// is thrown again at the end, so the page reports it as it would a lone script's.
 std::string batch_script(const std::vector<std::string>& scripts) {
   size_t size = 128;
   for (const std::string& script : scripts) size += script.size() + 64;
@@ -35,6 +35,13 @@ std::string batch_script(const std::vector<std::string>& scripts) {
   return out;
 }
 
+// Callback deliveries ignore failures, so they ask for no result: a result would be rebuilt as
+// a script value in this process for every evaluation.
+void evaluate_ignoring_result(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
 // Where the collected scripts go: straight to the page, or, before the first commit, to the
 // waiting list behind what is already there.
 void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
@@ -45,8 +52,8 @@ void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
     for (std::string& script : scripts) native.pending_scripts->push_back(std::move(script));
     return;
   }
-  if (scripts.size() == 1) return evaluate_now(view, scripts.front());
-  evaluate_now(view, batch_script(scripts));
+  if (scripts.size() == 1) return evaluate_ignoring_result(view, scripts.front());
+  evaluate_ignoring_result(view, batch_script(scripts));
 }
 
 gboolean on_idle_flush(gpointer data) {
@@ -65,7 +72,7 @@ void evaluate_now(WebKitWebView* view, const std::string& script) {
 
 void eval_callback_script(WebKitWebView* view, std::string script) {
   WebviewNative* native = WebviewNative::of(view);
-  if (!native) return evaluate_now(view, script);
+  if (!native) return evaluate_ignoring_result(view, script);
   if (native->callback_batch.empty()) {
     g_idle_add_full(G_PRIORITY_DEFAULT, on_idle_flush, g_object_ref(view), g_object_unref);
   }

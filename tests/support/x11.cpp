@@ -12,8 +12,21 @@
 namespace corvel_test::x11 {
 namespace {
 
+XErrorHandler default_handler = nullptr;
+
+// A window listed a moment ago may be gone when it is asked about (the application closes
+// windows while a test looks); the request then fails and the window is simply not there.
+int ignore_vanished_windows(Display* d, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return default_handler ? default_handler(d, error) : 0;
+}
+
 Display* display() {
-  static Display* d = XOpenDisplay(nullptr);
+  static Display* d = [] {
+    Display* opened = XOpenDisplay(nullptr);
+    if (opened) default_handler = XSetErrorHandler(ignore_vanished_windows);
+    return opened;
+  }();
   if (!d) throw std::runtime_error("no X display");
   return d;
 }
@@ -72,8 +85,8 @@ std::optional<WindowInfo> find_window(const std::string& title) {
   if (!w) return std::nullopt;
   WindowInfo info;
   info.id = *w;
-  XWindowAttributes attrs;
-  XGetWindowAttributes(d, *w, &attrs);
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(d, *w, &attrs)) return std::nullopt;
   info.width = attrs.width;
   info.height = attrs.height;
   XSizeHints hints;
