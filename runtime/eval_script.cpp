@@ -42,12 +42,10 @@ void evaluate_ignoring_result(WebKitWebView* view, const std::string& script) {
                                       nullptr, nullptr, nullptr);
 }
 
-// Where the collected scripts go: straight to the page, or, before the first commit, to the
-// waiting list behind what is already there.
-void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
-  if (native.callback_batch.empty()) return;
-  std::vector<std::string> scripts = std::move(native.callback_batch);
-  native.callback_batch.clear();
+// Where callback scripts go: straight to the page, or, before the first commit, to the waiting
+// list behind what is already there.
+void deliver_callbacks(WebKitWebView* view, WebviewNative& native, std::vector<std::string> scripts) {
+  if (scripts.empty()) return;
   if (native.pending_scripts) {
     for (std::string& script : scripts) native.pending_scripts->push_back(std::move(script));
     return;
@@ -56,10 +54,19 @@ void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
   evaluate_ignoring_result(view, batch_script(scripts));
 }
 
+void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
+  std::vector<std::string> scripts = std::move(native.callback_batch);
+  native.callback_batch.clear();
+  deliver_callbacks(view, native, std::move(scripts));
+}
+
+// The end of the loop turn in which callback scripts started to come.
 gboolean on_idle_flush(gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
   WebviewNative* native = WebviewNative::of(view);
-  if (native && !native->destroyed) flush_callback_batch(view, *native);
+  if (!native) return G_SOURCE_REMOVE;
+  native->callback_turn_open = false;
+  if (!native->destroyed) flush_callback_batch(view, *native);
   return G_SOURCE_REMOVE;
 }
 
@@ -73,8 +80,14 @@ void evaluate_now(WebKitWebView* view, const std::string& script) {
 void eval_callback_script(WebKitWebView* view, std::string script) {
   WebviewNative* native = WebviewNative::of(view);
   if (!native) return evaluate_ignoring_result(view, script);
-  if (native->callback_batch.empty()) {
+  if (!native->callback_turn_open) {
+    // The first of a turn goes at once, so a lone answer waits for nothing; those that follow
+    // in the same turn are collected until the loop is idle.
+    native->callback_turn_open = true;
     g_idle_add_full(G_PRIORITY_DEFAULT, on_idle_flush, g_object_ref(view), g_object_unref);
+    std::vector<std::string> first;
+    first.push_back(std::move(script));
+    return deliver_callbacks(view, *native, std::move(first));
   }
   native->callback_batch.push_back(std::move(script));
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/app_manager.h"
@@ -65,7 +66,10 @@ AccessDecision decide(const AppManager& app, std::string_view command, std::stri
 
 const AccessDecision& decide_access(const AppManager& app, std::string_view command, std::string_view window,
                                     std::string_view webview, std::string_view url) {
-  thread_local Memory memory;
+  // Made on a thread's first call, so the many threads that never decide carry none of it.
+  thread_local std::unique_ptr<Memory> owned;
+  if (!owned) owned = std::make_unique<Memory>();
+  Memory& memory = *owned;
   const uint64_t serial = app.serial();
   // Read before deciding: a scheme registered while the decision is made stamps it stale.
   const uint64_t schemes = app.webviews().uri_scheme_generation();

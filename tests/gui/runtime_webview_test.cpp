@@ -214,8 +214,8 @@ TEST(RuntimeWebview, CallbackScriptsOfOneLoopTurnRunInOrderEvenWhenOneThrows) {
   ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|ready"));
   auto& view = *window.webview->dispatcher;
   const auto push = [](const std::string& value) { return "window.__seen.push(" + value + ")"; };
-  // All sent within one turn of the main loop: the first three are collected, the plain script
-  // runs after them, and the last two are collected again.
+  // All sent within one turn of the main loop: the first goes at once, the next two (one throws)
+  // are collected, the plain script runs after them, and the last two are collected again.
   runtime_test::on_main_thread([&] {
     ASSERT_TRUE(view.eval_callback_script(push("1")).ok());
     ASSERT_TRUE(view.eval_callback_script("(function () { window.__seen.push(2); throw new Error('boom') })()").ok());
