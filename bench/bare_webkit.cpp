@@ -3,11 +3,19 @@
 // the least work the platform allows:
 //   fetch("bench://localhost/...", POST)  -> {"payload": <request body>} as application/json
 //   webkit.messageHandlers.bench.postMessage(text) -> evaluates "window.__benchAnswer(<text>)"
+//   POST bench://localhost/bytes {"size": N}   -> N bytes as application/octet-stream
+//   POST bench://localhost/big {"size": N}     -> {"data": "xx..."} with N x's
+//   webkit.messageHandlers.benchBig.postMessage('{"id":I,"size":N}') -> evaluates
+//     "window.__benchFetchBig(I, N)": the page fetches the large answer, as a channel would have it
+//   webkit.messageHandlers.benchEvents.postMessage("N") -> N evaluations of
+//     "window.__benchEvent({"seq":n})", one per event
 // GET bench://localhost/stats answers how many requests of each method arrived, so the driver
 // can see whether the browser sent CORS preflights.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,13 +42,13 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-void respond(WebKitURISchemeRequest* request, std::string text) {
+void respond(WebKitURISchemeRequest* request, std::string text, const char* type = "application/json") {
   auto* owned = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
@@ -50,6 +58,17 @@ void respond(WebKitURISchemeRequest* request, std::string text) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// The N of a body {"size": N}.
+size_t size_of(const std::string& body) {
+  const char* digits = std::strchr(body.c_str(), ':');
+  return digits ? std::strtoull(digits + 1, nullptr, 10) : 0;
+}
+
+void evaluate(gpointer view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
@@ -69,6 +88,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     ++counts.others;
   }
   std::string body = read_body(request);
+  if (path && std::strcmp(path, "/bytes") == 0) {
+    std::string bytes(size_of(body), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    return respond(request, std::move(bytes), "application/octet-stream");
+  }
+  if (path && std::strcmp(path, "/big") == 0) {
+    return respond(request, "{\"data\":\"" + std::string(size_of(body), 'x') + "\"}");
+  }
   respond(request, "{\"payload\":" + (body.empty() ? std::string("null") : body) + "}");
 }
 
@@ -76,8 +103,23 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   std::string script = std::string("window.__benchAnswer(") + text + ")";
   g_free(text);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  evaluate(view, script);
+}
+
+// {"id":I,"size":N} -> the page fetches answer I.
+void on_big(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  unsigned long id = 0, size = 0;
+  std::sscanf(text, "{\"id\":%lu,\"size\":%lu}", &id, &size);
+  g_free(text);
+  evaluate(view, "window.__benchFetchBig(" + std::to_string(id) + ", " + std::to_string(size) + ")");
+}
+
+void on_events(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  const unsigned long count = std::strtoul(text, nullptr, 10);
+  g_free(text);
+  for (unsigned long n = 0; n < count; ++n) evaluate(view, "window.__benchEvent({\"seq\":" + std::to_string(n) + "})");
 }
 
 }  // namespace
@@ -96,6 +138,10 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), view);
+  webkit_user_content_manager_register_script_message_handler(content, "benchBig");
+  g_signal_connect(content, "script-message-received::benchBig", G_CALLBACK(on_big), view);
+  webkit_user_content_manager_register_script_message_handler(content, "benchEvents");
+  g_signal_connect(content, "script-message-received::benchEvents", G_CALLBACK(on_events), view);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare WebKit");

@@ -8,9 +8,14 @@
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
 //   --verbose     print every run's values
+// Besides the round trips it measures large results, events, start-up in a used data directory
+// and the stripped sizes of the product, a minimal engine application and the bare program.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -42,26 +47,65 @@ struct Options {
   corvel_bench::PageSettings page;
 };
 
-// The rows of the table, in order: key, label, digits after the point.
+// What a row aims for: a ratio engine / bare, at most so many MiB above bare, or an absolute
+// value; rows without a goal show none.
+struct Goal {
+  enum class Kind { None, Ratio, PlusMib, AtMost } kind = Kind::None;
+  double limit = 0;
+  std::string text() const {
+    char out[32];
+    switch (kind) {
+      case Kind::None: return "";
+      case Kind::Ratio: std::snprintf(out, sizeof out, "<= %.2f", limit); break;
+      case Kind::PlusMib: std::snprintf(out, sizeof out, "<= +%.0f MiB", limit); break;
+      case Kind::AtMost: std::snprintf(out, sizeof out, "<= %.1f", limit); break;
+    }
+    return out;
+  }
+  bool met(double bare, double engine) const {
+    switch (kind) {
+      case Kind::None: return true;
+      case Kind::Ratio: return bare > 0 && engine / bare <= limit;
+      case Kind::PlusMib: return engine - bare <= limit;
+      case Kind::AtMost: return engine <= limit;
+    }
+    return true;
+  }
+};
+
+// The rows of the table, in order: key, label, digits after the point, goal.
 struct Row {
   const char* key;
   std::string label;
   int digits;
+  Goal goal;
 };
 
-std::vector<Row> rows(int calls) {
-  std::string n = std::to_string(calls);
+std::vector<Row> rows(const corvel_bench::PageSettings& page) {
+  using K = Goal::Kind;
+  const std::string n = std::to_string(page.calls);
+  const std::string big = std::to_string(page.big_bytes >> 20) + " MiB";
+  const std::string reps = std::to_string(page.big_reps);
   return {
-      {"start", "process start to first page script (ms)", 0},
-      {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3},
-      {"message", "sequential message round trip (ms, mean of " + n + ")", 3},
-      {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1},
-      {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1},
-      {"ownPeakLoaded", "UI process peak RSS after load (MiB)", 1},
-      {"treePeakLoaded", "all processes peak RSS after load (MiB)", 1},
-      {"treePssLoaded", "all processes PSS after load (MiB)", 1},
-      {"ownPeakAfter", "UI process peak RSS after the calls (MiB)", 1},
-      {"treePeakAfter", "all processes peak RSS after the calls (MiB)", 1},
+      {"start", "process start to first page script, fresh data dir (ms)", 0, {K::Ratio, 1.05}},
+      {"startWarm", "process start to first page script, warm data dir (ms)", 0, {}},
+      {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
+      {"message", "sequential message round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
+      {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1, {K::Ratio, 1.10}},
+      {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1, {K::Ratio, 1.25}},
+      {"inflightFetch", std::to_string(page.in_flight) + " scheme calls in flight, 1 KiB payloads (ms)", 1, {}},
+      {"inflightMessage", std::to_string(page.in_flight) + " message calls in flight, 1 KiB payloads (ms)", 1, {}},
+      {"bigRaw", big + " raw result, scheme (ms, mean of " + reps + ")", 1, {K::Ratio, 1.20}},
+      {"bigJson", big + " JSON result, message + channel fetch (ms, mean of " + reps + ")", 1, {K::Ratio, 1.20}},
+      {"events", std::to_string(page.events) + " native-to-page events, one listener (ms, mean of " + reps + ")", 1,
+       {K::Ratio, 1.20}},
+      {"ownPeakLoaded", "UI process peak RSS after load (MiB)", 1, {}},
+      {"treePeakLoaded", "all processes peak RSS after load (MiB)", 1, {}},
+      {"treePssLoaded", "all processes PSS after load (MiB)", 1, {K::PlusMib, 3}},
+      {"ownPeakAfter", "UI process peak RSS after the calls (MiB)", 1, {}},
+      {"treePeakAfter", "all processes peak RSS after the calls (MiB)", 1, {}},
+      {"sizeProduct", "stripped binary: product against bare program (MB)", 2, {K::AtMost, 1.5}},
+      {"sizeMinimal", "stripped binary: minimal engine app against bare program (MB)", 2, {}},
   };
 }
 
@@ -97,14 +141,14 @@ std::optional<Values> read_measures(const nlohmann::json& r, double started, std
     return error = "unexpected echo answers: " + r.dump(), std::nullopt;
   }
   Values v;
-  for (const char* key : {"firstScript", "fetchMs", "messageMs", "concurrentFetchMs", "concurrentMessageMs"}) {
-    if (!r.contains(key) || !r[key].is_number()) return error = std::string("no number for ") + key, std::nullopt;
-  }
+  if (!r.contains("firstScript") || !r["firstScript"].is_number()) return error = "no first script time", std::nullopt;
   v["start"] = r["firstScript"].get<double>() - started;
-  v["fetch"] = r["fetchMs"];
-  v["message"] = r["messageMs"];
-  v["concurrentFetch"] = r["concurrentFetchMs"];
-  v["concurrentMessage"] = r["concurrentMessageMs"];
+  for (const char* key : {"fetch", "message", "concurrentFetch", "concurrentMessage", "inflightFetch",
+                          "inflightMessage", "bigRaw", "bigJson", "events"}) {
+    const std::string field = std::string(key) + "Ms";
+    if (!r.contains(field) || !r[field].is_number()) return error = "no number for " + field, std::nullopt;
+    v[key] = r[field];
+  }
   if (r.contains("stats") && r["stats"].contains("options")) v["preflights"] = r["stats"]["options"];
   return v;
 }
@@ -120,20 +164,45 @@ std::optional<nlohmann::json> await_report(BenchServer& server, corvel_test::App
   return std::nullopt;
 }
 
+struct Launch {
+  std::map<std::string, std::string> env;
+  std::vector<std::string> args;
+};
+
+Launch launch(const BenchServer& server, const Subject& subject, const corvel_test::TempDir& home,
+              const std::string& path) {
+  Launch out{{{"XDG_DATA_HOME", home.str() + "/data"},
+              {"XDG_CACHE_HOME", home.str() + "/cache"},
+              {"XDG_CONFIG_HOME", home.str() + "/config"}},
+             {}};
+  if (subject.url_as_argument) {
+    out.args.push_back(server.url(path));
+  } else {
+    out.env["CORVEL_TEST_URL"] = server.url(path);
+  }
+  return out;
+}
+
+// Start-up again in the data directory a full run has used.
+std::optional<double> warm_start(BenchServer& server, const Subject& subject, const corvel_test::TempDir& home,
+                                 std::string& error) {
+  server.clear();
+  Launch how = launch(server, subject, home, "/start");
+  double started = now_ms();
+  corvel_test::AppProcess app(subject.binary, how.env, how.args);
+  auto report = await_report(server, app, "started", 60);
+  app.terminate();
+  app.wait();
+  if (!report || !(*report)["firstScript"].is_number()) return error = "no warm start within 60 s", std::nullopt;
+  return (*report)["firstScript"].get<double>() - started;
+}
+
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, std::string& error) {
   server.clear();
   corvel_test::TempDir home;
-  std::map<std::string, std::string> env{{"XDG_DATA_HOME", home.str() + "/data"},
-                                         {"XDG_CACHE_HOME", home.str() + "/cache"},
-                                         {"XDG_CONFIG_HOME", home.str() + "/config"}};
-  std::vector<std::string> args;
-  if (subject.url_as_argument) {
-    args.push_back(server.url("/"));
-  } else {
-    env["CORVEL_TEST_URL"] = server.url("/");
-  }
+  Launch how = launch(server, subject, home, "/");
   double started = now_ms();
-  corvel_test::AppProcess app(subject.binary, env, args);
+  corvel_test::AppProcess app(subject.binary, how.env, how.args);
   auto loaded = await_report(server, app, "loaded", 60);
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
@@ -146,7 +215,37 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, std:
   if (!values) return std::nullopt;
   add_memory(*values, at_load, "Loaded");
   add_memory(*values, after, "After");
+  auto warm = warm_start(server, subject, home, error);
+  if (!warm) return std::nullopt;
+  (*values)["startWarm"] = *warm;
   return values;
+}
+
+// Size in MB (10^6 bytes) of the binary with every symbol and debug section stripped.
+std::optional<double> stripped_mb(const std::string& binary) {
+  corvel_test::TempDir dir;
+  const std::string out = dir.str() + "/stripped";
+  const std::string command = "strip --strip-all -o '" + out + "' '" + binary + "'";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  struct stat info {};
+  if (stat(out.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<double>(info.st_size) / 1e6;
+}
+
+// The same sizes in every run of a subject, so that they come out as medians like the rest.
+void add_sizes(std::map<std::string, std::vector<Values>>& results) {
+  auto bare = stripped_mb(CORVEL_BENCH_BARE_BINARY);
+  auto product = stripped_mb(CORVEL_BENCH_PRODUCT_BINARY);
+  auto minimal = stripped_mb(CORVEL_BENCH_MINIMAL_BINARY);
+  if (!bare || !product || !minimal) {
+    std::fprintf(stderr, "could not measure the stripped binaries\n");
+    return;
+  }
+  for (Values& run : results["bare"]) run["sizeProduct"] = run["sizeMinimal"] = *bare;
+  for (Values& run : results["engine"]) {
+    run["sizeProduct"] = *product;
+    run["sizeMinimal"] = *minimal;
+  }
 }
 
 double median(std::vector<double> v) {
@@ -170,14 +269,16 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-58s %12s %12s %8s\n", "measure (median)", "bare", "engine", "ratio");
-  std::printf("%s\n", std::string(93, '-').c_str());
-  for (const Row& row : rows(options.page.calls)) {
+  std::printf("\n%-70s %10s %10s %8s  %-12s\n", "measure (median)", "bare", "engine", "ratio", "goal");
+  std::printf("%s\n", std::string(116, '-').c_str());
+  for (const Row& row : rows(options.page)) {
     auto bare = medians("bare", row.key);
     auto engine = medians("engine", row.key);
     if (!bare || !engine) continue;
-    std::printf("%-58s %12.*f %12.*f %8.2f\n", row.label.c_str(), row.digits, *bare, row.digits, *engine,
-                *bare > 0 ? *engine / *bare : 0.0);
+    const std::string goal = row.goal.text();
+    std::printf("%-70s %10.*f %10.*f %8.2f  %-12s %s\n", row.label.c_str(), row.digits, *bare, row.digits, *engine,
+                *bare > 0 ? *engine / *bare : 0.0, goal.c_str(),
+                goal.empty() ? "" : row.goal.met(*bare, *engine) ? "met" : "MISSED");
   }
   std::printf("\nruns per subject: %zu bare, %zu engine; calls per measure: %d (sequential after %d warm-up calls, "
               "concurrent as the median of %d bursts); ratio = engine / bare\n",
@@ -223,6 +324,7 @@ int main(int argc, char** argv) {
                                       {"engine", CORVEL_TEST_APP_BINARY, false}};
   BenchServer server;
   server.page("/", corvel_bench::bench_page(options.page));
+  server.page("/start", corvel_bench::start_page());
   std::map<std::string, std::vector<Values>> results{{"bare", {}}, {"engine", {}}};
   int failures = 0;
   for (int round = options.warmup ? -1 : 0; round < options.runs; ++round) {
@@ -246,6 +348,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no complete runs to compare\n");
     return 1;
   }
+  add_sizes(results);
   print_table(options, results);
   return failures ? 1 : 0;
 }

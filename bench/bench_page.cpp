@@ -8,6 +8,7 @@ constexpr const char* kScript = R"JS(
 const firstScript = Date.now();
 const report = (o) => fetch('/report', {method: 'POST', body: JSON.stringify(o)});
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const KIB = {data: 'x'.repeat(1024)};
 
 async function sequential(call) {
   for (let i = 0; i < WARMUP; i++) await call();
@@ -17,15 +18,47 @@ async function sequential(call) {
 }
 
 // The median of several bursts: one burst alone swings with whatever else the machine does.
-async function concurrent(call) {
+async function concurrent(call, n = CALLS) {
   const times = [];
   for (let burst = 0; burst < BURSTS; burst++) {
     const start = performance.now();
-    await Promise.all(Array.from({length: CALLS}, () => call()));
+    await Promise.all(Array.from({length: n}, () => call()));
     times.push(performance.now() - start);
   }
   times.sort((a, b) => a - b);
   return times[times.length >> 1];
+}
+
+// Mean of `BIG_REPS` calls after one unmeasured call; each answer is checked.
+async function large(call, check) {
+  check(await call());
+  const start = performance.now();
+  for (let i = 0; i < BIG_REPS; i++) check(await call());
+  return (performance.now() - start) / BIG_REPS;
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error('unexpected answer: ' + what);
+}
+const checkBytes = (b) => expect(b instanceof ArrayBuffer && b.byteLength === BIG_BYTES, 'raw result');
+const checkJson = (v) => expect(v && typeof v.data === 'string' && v.data.length === BIG_BYTES, 'JSON result');
+
+// Events counted by one listener; `emit` starts the native side sending EVENTS of them.
+function eventCounter(emit) {
+  let waiting = null;
+  let failing = null;
+  let seen = 0;
+  const received = (payload) => {
+    if (!payload || payload.seq !== seen) return failing(new Error('event ' + seen + ' arrived as ' + JSON.stringify(payload)));
+    if (++seen === EVENTS) waiting();
+  };
+  const run = () => new Promise((resolve, reject) => {
+    seen = 0;
+    waiting = resolve;
+    failing = reject;
+    emit().catch(reject);
+  });
+  return {received, run: () => large(run, () => {})};
 }
 
 function bareTransports() {
@@ -36,15 +69,32 @@ function bareTransports() {
     pending.delete(m.id);
     done(m);
   };
+  const post = (path, body) => fetch('bench://localhost/' + path, {method: 'POST',
+      headers: {'Content-Type': 'application/json'}, body: JSON.stringify(body)});
+  // Native code answers a large JSON request by having the page fetch it, as a channel does.
+  window.__benchFetchBig = (id, size) => post('big', {size}).then((r) => r.json()).then((v) => {
+    const done = pending.get(id);
+    pending.delete(id);
+    done(v);
+  });
+  const events = eventCounter(async () => window.webkit.messageHandlers.benchEvents.postMessage(String(EVENTS)));
+  window.__benchEvent = events.received;
+  const message = (payload) => new Promise((resolve) => {
+    const id = next++;
+    pending.set(id, resolve);
+    window.webkit.messageHandlers.bench.postMessage(JSON.stringify({id, payload}));
+  });
   return {
     prepare: async () => {},
-    fetch: () => fetch('bench://localhost/echo', {method: 'POST', headers: {'Content-Type': 'application/json'},
-                                                  body: '{}'}).then((r) => r.json()),
-    message: () => new Promise((resolve) => {
+    fetch: (payload = {}) => post('echo', payload).then((r) => r.json()),
+    message: (payload = {}) => message(payload),
+    bigRaw: () => post('bytes', {size: BIG_BYTES}).then((r) => r.arrayBuffer()),
+    bigJson: () => new Promise((resolve) => {
       const id = next++;
       pending.set(id, resolve);
-      window.webkit.messageHandlers.bench.postMessage(JSON.stringify({id, payload: {}}));
+      window.webkit.messageHandlers.benchBig.postMessage(JSON.stringify({id, size: BIG_BYTES}));
     }),
+    events: events.run,
     stats: () => fetch('bench://localhost/stats').then((r) => r.json()),
   };
 }
@@ -59,20 +109,26 @@ function engineTransports() {
     if (String(url).startsWith('ipc:')) key = new Headers(init.headers).get('Corvel-Invoke-Key') || key;
     return realFetch(url, init);
   };
+  const message = (cmd, payload) => new Promise((resolve, reject) => {
+    let error = 0;
+    const callback = I.transformCallback((v) => { I.unregisterCallback(error); resolve(v); }, true);
+    error = I.transformCallback((e) => { I.unregisterCallback(callback); reject(e); }, true);
+    window.ipc.postMessage(JSON.stringify({cmd, callback, error, payload, options: {}, __CORVEL_INVOKE_KEY__: key}));
+  });
+  const events = eventCounter(() => I.invoke('plugin:test|emit_many', {count: EVENTS, event: 'bench-event'}));
   return {
     prepare: async () => {
       await I.invoke('plugin:test|echo', {});
       window.fetch = realFetch;
       if (!key) throw new Error('the bridge sent no invoke key');
+      await I.invoke('plugin:event|listen', {event: 'bench-event', target: {kind: 'Any'},
+                                             handler: I.transformCallback((e) => events.received(e.payload))});
     },
-    fetch: () => I.invoke('plugin:test|echo', {}),
-    message: () => new Promise((resolve, reject) => {
-      let error = 0;
-      const callback = I.transformCallback((v) => { I.unregisterCallback(error); resolve(v); }, true);
-      error = I.transformCallback((e) => { I.unregisterCallback(callback); reject(e); }, true);
-      window.ipc.postMessage(JSON.stringify({cmd: 'plugin:test|echo', callback, error, payload: {}, options: {},
-                                             __CORVEL_INVOKE_KEY__: key}));
-    }),
+    fetch: (payload = {}) => I.invoke('plugin:test|echo', payload),
+    message: (payload = {}) => message('plugin:test|echo', payload),
+    bigRaw: () => I.invoke('plugin:test|bytes', {size: BIG_BYTES}),
+    bigJson: () => message('plugin:test|big', {size: BIG_BYTES}),
+    events: events.run,
   };
 }
 
@@ -86,10 +142,15 @@ window.addEventListener('load', () => setTimeout(async () => {
     r.sampleMessage = await t.message();
     await report({kind: 'loaded'});
     await sleep(PAUSE_MS);
-    r.fetchMs = await sequential(t.fetch);
-    r.messageMs = await sequential(t.message);
-    r.concurrentFetchMs = await concurrent(t.fetch);
-    r.concurrentMessageMs = await concurrent(t.message);
+    r.fetchMs = await sequential(() => t.fetch());
+    r.messageMs = await sequential(() => t.message());
+    r.concurrentFetchMs = await concurrent(() => t.fetch());
+    r.concurrentMessageMs = await concurrent(() => t.message());
+    r.inflightFetchMs = await concurrent(() => t.fetch(KIB), INFLIGHT);
+    r.inflightMessageMs = await concurrent(() => t.message(KIB), INFLIGHT);
+    r.bigRawMs = await large(t.bigRaw, checkBytes);
+    r.bigJsonMs = await large(t.bigJson, checkJson);
+    r.eventsMs = await t.events();
     if (t.stats) r.stats = await t.stats();
   } catch (e) {
     r.error = String((e && e.message) || e);
@@ -98,13 +159,25 @@ window.addEventListener('load', () => setTimeout(async () => {
 }, 0));
 )JS";
 
+// Reports when its first script runs, and nothing else: start-up alone.
+constexpr const char* kStartScript = R"JS(
+fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'started', firstScript: Date.now()})});
+)JS";
+
 }  // namespace
 
 std::string bench_page(const PageSettings& s) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bench</title><script>const CALLS = " +
          std::to_string(s.calls) + ", WARMUP = " + std::to_string(s.warmup) +
-         ", BURSTS = " + std::to_string(s.bursts) + ", PAUSE_MS = " + std::to_string(s.pause_ms) + ";" + kScript +
+         ", BURSTS = " + std::to_string(s.bursts) + ", PAUSE_MS = " + std::to_string(s.pause_ms) +
+         ", INFLIGHT = " + std::to_string(s.in_flight) + ", BIG_BYTES = " + std::to_string(s.big_bytes) +
+         ", BIG_REPS = " + std::to_string(s.big_reps) + ", EVENTS = " + std::to_string(s.events) + ";" + kScript +
          "</script></head><body><p>Round trips between the page and native code.</p></body></html>";
+}
+
+std::string start_page() {
+  return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Start</title><script>") +
+         kStartScript + "</script></head><body><p>Started.</p></body></html>";
 }
 
 }  // namespace corvel_bench

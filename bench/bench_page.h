@@ -9,6 +9,12 @@
 //                      (median of `bursts` such bursts)
 //   concurrentMessageMs the same over the script-message channel
 //   firstScript        Date.now() when the first script of the page ran
+//   inflightFetchMs, inflightMessageMs  `in_flight` calls at once with 1 KiB payloads, both ways
+//   bigRawMs           a `big_bytes` raw result over the custom scheme (mean of `big_reps`)
+//   bigJsonMs          a `big_bytes` JSON result over the message transport, which the page
+//                      fetches (engine: channel fetch; bare: a fetch the native side asks for)
+//   eventsMs           `events` native-to-page events to one listener (engine: emit; bare:
+//                      one evaluate_javascript per event with the same payload)
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
 // driver can read memory, then runs the measures and POSTs {kind: "bench", ...}.
 #include <string>
@@ -20,8 +26,14 @@ struct PageSettings {
   int warmup = 50;
   int bursts = 5;
   int pause_ms = 1000;
+  int in_flight = 256;            // calls at once with 1 KiB payloads
+  int big_bytes = 16 << 20;       // size of the large raw and JSON results
+  int big_reps = 5;               // large results per measure
+  int events = 10000;             // native-to-page events per measure
 };
 
 std::string bench_page(const PageSettings& settings);
+// A page that only reports when its first script ran: {kind: "started", firstScript}.
+std::string start_page();
 
 }  // namespace corvel_bench

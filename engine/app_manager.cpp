@@ -1,11 +1,18 @@
 #include "engine/app_manager.h"
 
+#include <atomic>
+
 #include "engine/ipc/channel.h"
 
 namespace corvel {
 
+namespace {
+std::atomic<uint64_t> next_serial{1};
+}  // namespace
+
 AppManager::AppManager(Context context)
-    : config_(std::move(context.config)),
+    : serial_(next_serial.fetch_add(1, std::memory_order_relaxed)),
+      config_(std::move(context.config)),
       assets_(std::move(context.assets)),
       package_info_(std::move(context.package_info)),
       pattern_(std::move(context.pattern)),

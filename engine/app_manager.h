@@ -1,6 +1,7 @@
 #pragma once
 // The shared core of one application: configuration, assets, access control, plugins, state,
 // window and webview registries, event listeners and resources. Lives until the process ends.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,8 @@ class AppManager {
  public:
   explicit AppManager(Context context);
 
+  // Unique within the process, never reused (addresses are, once an application is gone).
+  uint64_t serial() const { return serial_; }
   const Config& config() const { return config_; }
   const Assets& assets() const { return *assets_; }
   const PackageInfo& package_info() const { return package_info_; }
@@ -55,6 +58,7 @@ class AppManager {
   void on_webview_close(const std::string& label);
 
  private:
+  uint64_t serial_;
   Config config_;
   std::shared_ptr<const Assets> assets_;
   PackageInfo package_info_;

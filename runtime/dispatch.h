@@ -136,6 +136,10 @@ class WebviewDispatch {
   virtual uint32_t on_webview_event(WebviewEventListener listener) = 0;
   // Runs in the main frame; scripts sent before the first page commit wait for it, in order.
   virtual RuntimeResult<void> eval_script(std::string script) = 0;
+  // A script that only runs page callbacks (an answer, a channel message, an event). Several sent
+  // in one loop turn reach the page as one evaluation, in order, each callback on its own so one
+  // that throws does not keep the next from running.
+  virtual RuntimeResult<void> eval_callback_script(std::string script) { return eval_script(std::move(script)); }
   virtual RuntimeResult<void> print() = 0;
   virtual RuntimeResult<void> close() = 0;
   virtual RuntimeResult<void> show() = 0;

@@ -1,5 +1,7 @@
 #include "runtime/eval_script.h"
 
+#include <vector>
+
 #include "runtime/log.h"
 #include "runtime/native_data.h"
 
@@ -16,6 +18,58 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer) {
   }
 }
 
+// Every callback in a block of its own: one that throws leaves the rest running; the first error
+// is thrown again at the end, so the page reports it as it would a lone script's.
+std::string batch_script(const std::vector<std::string>& scripts) {
+  size_t size = 128;
+  for (const std::string& script : scripts) size += script.size() + 64;
+  std::string out;
+  out.reserve(size);
+  out += "{ const __corvel_batch_errors__ = [];\n";
+  for (const std::string& script : scripts) {
+    out += "try {\n";
+    out += script;
+    out += "\n} catch (e) { __corvel_batch_errors__.push(e) }\n";
+  }
+  out += "if (__corvel_batch_errors__.length) throw __corvel_batch_errors__[0] }";
+  return out;
+}
+
+// Callback deliveries ignore failures, so they ask for no result: a result would be rebuilt as
+// a script value in this process for every evaluation.
+void evaluate_ignoring_result(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+// Where callback scripts go: straight to the page, or, before the first commit, to the waiting
+// list behind what is already there.
+void deliver_callbacks(WebKitWebView* view, WebviewNative& native, std::vector<std::string> scripts) {
+  if (scripts.empty()) return;
+  if (native.pending_scripts) {
+    for (std::string& script : scripts) native.pending_scripts->push_back(std::move(script));
+    return;
+  }
+  if (scripts.size() == 1) return evaluate_ignoring_result(view, scripts.front());
+  evaluate_ignoring_result(view, batch_script(scripts));
+}
+
+void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
+  std::vector<std::string> scripts = std::move(native.callback_batch);
+  native.callback_batch.clear();
+  deliver_callbacks(view, native, std::move(scripts));
+}
+
+// The end of the loop turn in which callback scripts started to come.
+gboolean on_idle_flush(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native) return G_SOURCE_REMOVE;
+  native->callback_turn_open = false;
+  if (!native->destroyed) flush_callback_batch(view, *native);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void evaluate_now(WebKitWebView* view, const std::string& script) {
@@ -23,8 +77,24 @@ void evaluate_now(WebKitWebView* view, const std::string& script) {
                                       nullptr, on_evaluated, nullptr);
 }
 
+void eval_callback_script(WebKitWebView* view, std::string script) {
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native) return evaluate_ignoring_result(view, script);
+  if (!native->callback_turn_open) {
+    // The first of a turn goes at once, so a lone answer waits for nothing; those that follow
+    // in the same turn are collected until the loop is idle.
+    native->callback_turn_open = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, on_idle_flush, g_object_ref(view), g_object_unref);
+    std::vector<std::string> first;
+    first.push_back(std::move(script));
+    return deliver_callbacks(view, *native, std::move(first));
+  }
+  native->callback_batch.push_back(std::move(script));
+}
+
 void eval_script(WebKitWebView* view, std::string script) {
   WebviewNative* native = WebviewNative::of(view);
+  if (native) flush_callback_batch(view, *native);
   if (native && native->pending_scripts) {
     native->pending_scripts->push_back(std::move(script));
     return;
@@ -35,6 +105,7 @@ void eval_script(WebKitWebView* view, std::string script) {
 void flush_pending_scripts(WebKitWebView* view) {
   WebviewNative* native = WebviewNative::of(view);
   if (!native || !native->pending_scripts) return;
+  flush_callback_batch(view, *native);
   std::vector<std::string> scripts = std::move(*native->pending_scripts);
   native->pending_scripts.reset();
   for (const std::string& script : scripts) evaluate_now(view, script);

@@ -48,6 +48,10 @@ struct WebviewNative {
   PendingWebview handlers;
   // Scripts evaluated before the first load commit; gone after it.
   std::optional<std::vector<std::string>> pending_scripts = std::vector<std::string>{};
+  // Callback scripts of this loop turn after its first, evaluated together when the loop is
+  // next idle; the turn is open from the first until then.
+  std::vector<std::string> callback_batch;
+  bool callback_turn_open = false;
   // DOM `buttons` bits of the back (8) and forward (16) mouse buttons held down.
   int held_buttons = 0;
   DragState drag;

@@ -49,14 +49,8 @@ void finish_with_response(WebKitURISchemeRequest* request, HttpResponse response
   if (std::optional<std::string> type = response.headers.get("Content-Type")) {
     webkit_uri_scheme_response_set_content_type(answer, type->c_str());
   }
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_foreach(
-      response.headers.raw(),
-      [](const char* name, const char* value, gpointer map) {
-        soup_message_headers_append(static_cast<SoupMessageHeaders*>(map), name, value);
-      },
-      headers);
-  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the map
+  // WebKit takes a reference to the response's own map: the headers are not copied.
+  webkit_uri_scheme_response_set_http_headers(answer, soup_message_headers_ref(response.headers.raw()));
   webkit_uri_scheme_request_finish_with_response(request, answer);
   g_object_unref(answer);
   g_object_unref(stream);

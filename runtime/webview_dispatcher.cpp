@@ -101,6 +101,12 @@ RuntimeResult<void> WebkitWebviewDispatcher::eval_script(std::string script) {
   });
 }
 
+RuntimeResult<void> WebkitWebviewDispatcher::eval_callback_script(std::string script) {
+  return command([script = std::move(script)](WindowWrapper&, WebviewWrapper& v) mutable {
+    corvel::eval_callback_script(v.view, std::move(script));
+  });
+}
+
 RuntimeResult<void> WebkitWebviewDispatcher::print() {
   return command([](WindowWrapper&, WebviewWrapper& v) { g_idle_add(run_print_dialog, g_object_ref(v.view)); });
 }

@@ -23,6 +23,7 @@ class WebkitWebviewDispatcher final : public WebviewDispatch {
 
   uint32_t on_webview_event(WebviewEventListener listener) override;
   RuntimeResult<void> eval_script(std::string script) override;
+  RuntimeResult<void> eval_callback_script(std::string script) override;
   RuntimeResult<void> print() override;
   RuntimeResult<void> close() override;
   RuntimeResult<void> show() override;

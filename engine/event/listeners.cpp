@@ -142,7 +142,7 @@ EngineResult<void> Listeners::emit_filter(AppManager& manager, const EmitArgs& a
     scripts_result = emit_js(args, filter, [&webviews](const std::string& label, std::string script) {
       auto it = webviews.find(label);
       if (it == webviews.end()) return EngineResult<void>();
-      return it->second.eval(std::move(script));
+      return it->second.eval_callback(std::move(script));
     });
   });
   // Native handlers are reached even when a page failed to take the script.

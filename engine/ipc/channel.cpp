@@ -79,17 +79,17 @@ struct Channel::State {
   State& operator=(const State&) = delete;
   ~State() {
     if (!indexed) return;
-    (void)webview.eval(scripts::callback_script(callback, scripts::script_channel_end_value(next_index.load())));
+    (void)webview.eval_callback(scripts::callback_script(callback, scripts::script_channel_end_value(next_index.load())));
   }
 
   void deliver(InvokeResponseBody body, std::optional<uint64_t> index) const {
     if (delivers_inline(body)) {
-      (void)webview.eval(scripts::callback_script(callback, inline_value(body, index)));
+      (void)webview.eval_callback(scripts::callback_script(callback, inline_value(body, index)));
       return;
     }
     const auto data_id = webview.app_handle().state<ChannelDataIpcQueue>()->push(webview, std::move(body));
     if (!data_id) return;
-    (void)webview.eval(index ? scripts::script_channel_fetch_script(*data_id, callback, *index)
+    (void)webview.eval_callback(index ? scripts::script_channel_fetch_script(*data_id, callback, *index)
                              : scripts::channel_fetch_script(*data_id, callback));
   }
 

@@ -132,8 +132,9 @@ struct InvokeMessage {
 struct Invoke {
   InvokeMessage message;
   InvokeResolver resolver;
-  // The entries that admitted the call, or nothing when the access list did not apply.
-  std::optional<std::vector<ResolvedCommand>> acl;
+  // The entries that admitted the call, or null when the access list did not apply. Shared with
+  // the remembered access decision, so an admitted call copies none of them.
+  std::shared_ptr<const std::vector<ResolvedCommand>> acl;
 };
 
 }  // namespace corvel

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/app_manager.h"
+#include "engine/ipc/access_cache.h"
 #include "engine/ipc/channel.h"
 #include "engine/ipc/command_name.h"
 #include "engine/ipc/invoke.h"
-#include "engine/ipc/local_origin.h"
 #include "engine/webview/webview.h"
 
 namespace corvel {
@@ -25,31 +25,6 @@ bool same_key(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
-struct Access {
-  std::optional<std::vector<ResolvedCommand>> entries;
-  bool has_app_manifest = false;
-};
-
-// The caller's origin, classified once per page address. Calls reach `on_message` on the main
-// thread, and a page makes its calls from one address, so one remembered answer serves nearly all.
-struct OriginMemo {
-  const AppManager* app = nullptr;
-  std::string url;
-  bool local = false;
-  std::optional<Origin> origin;  // built when a decision first needs it
-};
-
-OriginMemo& classify(const AppManager& app, const std::string& url) {
-  thread_local OriginMemo memo;
-  if (memo.app == &app && memo.url == url) return memo;
-  const WebviewManager& webviews = app.webviews();
-  memo = OriginMemo{&app, url,
-                    is_local_url(url, application_url(app.config()), [&webviews](std::string_view scheme) {
-                      return webviews.has_uri_scheme_protocol(scheme);
-                    })};
-  return memo;
-}
-
 InvokeError not_found(std::string_view command) {
   return InvokeError::from_text("Command " + std::string(command) + " not found");
 }
@@ -64,28 +39,10 @@ void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) 
     return;
   }
 
-  // Classified only when a decision needs it, so that refusals stay cheap.
-  OriginMemo* memo = nullptr;
-  auto origin = [&]() -> OriginMemo& {
-    if (!memo) memo = &classify(*app, request.url);
-    return *memo;
-  };
-  auto is_local = [&] { return origin().local; };
-
-  Access access = app->with_authority([&](const RuntimeAuthority& authority) {
-    Access out{std::nullopt, authority.has_app_manifest()};
-    // Nothing admits a command the allow table lacks: no origin needs building for it.
-    if (authority.allowed_commands().contains(request.cmd)) {
-      OriginMemo& caller = origin();
-      if (!caller.origin) caller.origin = caller.local ? Origin::local() : Origin::remote(request.url);
-      out.entries = authority.resolve_access(request.cmd, window_label(), label(), *caller.origin);
-    }
-    return out;
-  });
-
+  const AccessDecision& access = decide_access(*app, request.cmd, window_label(), label(), request.url);
   const std::optional<PluginCommand> plugin = split_plugin_command(request.cmd);
   const bool applies =
-      request.cmd != kFetchChannelDataCommand && (plugin || access.has_app_manifest || !is_local());
+      request.cmd != kFetchChannelDataCommand && (plugin || access.has_app_manifest || !access.local);
   if (applies && !access.entries) {
     responder(*this, request.cmd, InvokeError::from_text("Command " + request.cmd + " not allowed by ACL"),
               request.callback, request.error);
@@ -93,7 +50,7 @@ void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) 
   }
 
   const InvokeResolver resolver(*this, request.cmd, request.callback, request.error, std::move(responder));
-  auto acl = applies ? std::move(access.entries) : std::nullopt;
+  auto acl = applies ? access.entries : nullptr;
   if (plugin) {
     const std::string plugin_name(plugin->plugin);
     const std::string command(plugin->command);

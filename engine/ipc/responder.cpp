@@ -75,11 +75,11 @@ OwnedInvokeResponder message_path_responder(bool custom_protocol_ipc_blocked) {
         Channel::from_callback_fn(webview, callback).send(std::move(response.body()));
         return;
       case MessageDelivery::ErrorScript:
-        (void)webview.eval(callback_or_failure_script(error, error, scripts::json_text(response.error().value)));
+        (void)webview.eval_callback(callback_or_failure_script(error, error, scripts::json_text(response.error().value)));
         return;
       case MessageDelivery::SuccessScript: {
         const InvokeResponseBody& body = response.body();
-        (void)webview.eval(body.is_raw()
+        (void)webview.eval_callback(body.is_raw()
                                ? callback_or_failure_script(callback, error, scripts::json_byte_array(body.raw()))
                                : callback_or_failure_script(callback, error, body.json()));
         return;

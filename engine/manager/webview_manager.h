@@ -1,5 +1,7 @@
 #pragma once
 // The registry of webviews by label, and what every webview is prepared with.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -39,6 +41,8 @@ class WebviewManager : public Registry<Webview> {
   void register_uri_scheme_protocol(const std::string& scheme, SchemeHandler handler);
   std::map<std::string, SchemeHandler> uri_scheme_protocols() const;
   bool has_uri_scheme_protocol(std::string_view scheme) const;
+  // Changes whenever a scheme is registered, so decisions that read the table can tell they are stale.
+  uint64_t uri_scheme_generation() const { return schemes_generation_.load(std::memory_order_acquire); }
 
   // Set once by the application builder, read afterwards.
   InvokeHandler invoke_handler;
@@ -53,6 +57,7 @@ class WebviewManager : public Registry<Webview> {
  private:
   mutable std::mutex schemes_mutex_;
   std::map<std::string, SchemeHandler, std::less<>> uri_scheme_protocols_;
+  std::atomic<uint64_t> schemes_generation_{1};
 };
 
 }  // namespace corvel

@@ -18,6 +18,66 @@ const Hole* hole_at(std::string_view rest, const std::vector<Hole>& holes) {
   return best;
 }
 
+std::string library_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Text that goes between the quotes unchanged: printable ASCII other than the quote and the
+// backslash. Long results are mostly such text, and the library's writer decodes every byte.
+bool needs_no_escaping(std::string_view text) {
+  unsigned bad = 0;
+  for (unsigned char c : text) bad |= static_cast<unsigned>(c < 0x20 || c > 0x7e || c == '"' || c == '\\');
+  return bad == 0;
+}
+
+void append_string(std::string& out, const std::string& text) {
+  if (!needs_no_escaping(text)) {
+    out += library_text(nlohmann::json(text));
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+void append_json(std::string& out, const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        append_string(out, key);
+        out += ':';
+        append_json(out, member);
+      }
+      out += '}';
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const nlohmann::json& element : value.get_ref<const nlohmann::json::array_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case nlohmann::json::value_t::string:
+      if (!needs_no_escaping(value.get_ref<const std::string&>())) {
+        out += library_text(value);
+        return;
+      }
+      append_string(out, value.get_ref<const std::string&>());
+      return;
+    default:
+      out += library_text(value);
+  }
+}
+
 }  // namespace
 
 size_t json_parse_literal_size(std::string_view json_text) {
@@ -47,7 +107,9 @@ std::string json_parse_literal(std::string_view json_text) {
 }
 
 std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string out;
+  append_json(out, value);
+  return out;
 }
 
 std::string render_template(std::string_view text, const TemplateValues& templates, const RawValues& raws) {

@@ -26,6 +26,12 @@ EngineResult<void> Webview::eval(std::string script) const {
   return {};
 }
 
+EngineResult<void> Webview::eval_callback(std::string script) const {
+  auto result = inner_->dispatcher->eval_callback_script(std::move(script));
+  if (!result) return fail(Error(std::move(result).error()));
+  return {};
+}
+
 EngineResult<void> Webview::reparent(const Window& target) const {
   auto current = window();
   if ((current && current->is_webview_window()) || target.is_webview_window()) {

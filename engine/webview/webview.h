@@ -36,6 +36,9 @@ class Webview {
   ResourceTable& resources_table() const { return inner_->resources; }
 
   EngineResult<void> eval(std::string script) const;
+  // For scripts that only run page callbacks (answers, channel messages, events): those of one
+  // loop turn reach the page as one evaluation.
+  EngineResult<void> eval_callback(std::string script) const;
   // Moves the webview into another window; refused for webview windows.
   EngineResult<void> reparent(const Window& target) const;
   // The native entry of every invoke from this webview.

@@ -5,6 +5,8 @@
 #include "engine/async_runtime.h"
 #include "engine/webview/webview.h"
 #include "engine/window/window.h"
+#include "engine/app_manager.h"
+#include "engine/event/emit.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 
@@ -22,6 +24,21 @@ void bytes(const corvel::Invoke& invoke) {
   std::vector<uint8_t> out(*size);
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i % 251);
   invoke.resolver.resolve_raw(std::move(out));
+}
+
+// Emits `count` events named `event` from native code, each with payload {"seq": n}, then answers.
+void emit_many(const corvel::Invoke& invoke) {
+  auto count = corvel::command_arg<size_t>(invoke, "count");
+  if (!count) return invoke.resolver.reject_error(count.error());
+  auto event = corvel::command_arg<std::string>(invoke, "event");
+  if (!event) return invoke.resolver.reject_error(event.error());
+  corvel::AppManager& app = *invoke.message.webview.manager();
+  for (size_t n = 0; n < *count; ++n) {
+    if (auto emitted = corvel::emit(app, *event, nlohmann::json{{"seq", n}}); !emitted) {
+      return invoke.resolver.reject_error(emitted.error());
+    }
+  }
+  invoke.resolver.resolve(nullptr);
 }
 
 void echo(const corvel::Invoke& invoke) {
@@ -47,6 +64,8 @@ bool handle(corvel::Invoke invoke) {
     for (const auto& [label, window] : invoke.message.webview.app_handle().windows()) windows.push_back(label);
     for (const auto& [label, webview] : invoke.message.webview.app_handle().webviews()) webviews.push_back(label);
     invoke.resolver.resolve(nlohmann::json{{"windows", windows}, {"webviews", webviews}});
+  } else if (command == "emit_many") {
+    emit_many(invoke);
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});

@@ -206,6 +206,31 @@ TEST(RuntimeWebview, ScriptsSentBeforeTheFirstCommitRunAfterItInOrder) {
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
 
+TEST(RuntimeWebview, CallbackScriptsOfOneLoopTurnRunInOrderEvenWhenOneThrows) {
+  auto traffic = std::make_shared<Traffic>();
+  DetachedWindow window = create(window_with(
+      "Callback scripts", webview("callbacks", "h", traffic,
+                                  html("window.__seen = []; window.ipc.postMessage('ready')"))));
+  ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|ready"));
+  auto& view = *window.webview->dispatcher;
+  const auto push = [](const std::string& value) { return "window.__seen.push(" + value + ")"; };
+  // All sent within one turn of the main loop: the first goes at once, the next two (one throws)
+  // are collected, the plain script runs after them, and the last two are collected again.
+  runtime_test::on_main_thread([&] {
+    ASSERT_TRUE(view.eval_callback_script(push("1")).ok());
+    ASSERT_TRUE(view.eval_callback_script("(function () { window.__seen.push(2); throw new Error('boom') })()").ok());
+    ASSERT_TRUE(view.eval_callback_script("const local = 3; " + push("local")).ok());
+    ASSERT_TRUE(view.eval_script(push("'plain'")).ok());
+    ASSERT_TRUE(view.eval_callback_script(push("4")).ok());
+    ASSERT_TRUE(view.eval_callback_script("window.ipc.postMessage('seen:' + window.__seen.join(','))").ok());
+  });
+  ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|seen:1,2,3,plain,4"));
+  // A lone callback script runs as it is.
+  ASSERT_TRUE(view.eval_callback_script("window.ipc.postMessage('lone:' + typeof __corvel_batch_errors__)").ok());
+  ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|lone:undefined"));
+  ASSERT_TRUE(window.dispatcher->destroy().ok());
+}
+
 TEST(RuntimeWebview, ProxyUrlsOtherThanHttpAndSocks5FailTheWindow) {
   auto traffic = std::make_shared<Traffic>();
   PendingWebview bad = webview("proxied-bad", "h", traffic, html(""));

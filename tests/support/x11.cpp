@@ -12,19 +12,19 @@
 namespace corvel_test::x11 {
 namespace {
 
-XErrorHandler default_error_handler = nullptr;
+XErrorHandler default_handler = nullptr;
 
-// Windows come and go while the tree is walked: asking about one that has just gone is no
-// error of the test. Anything else still ends the process, as Xlib's default handler does.
-int ignore_gone_windows(Display* d, XErrorEvent* error) {
-  if (error->error_code == BadWindow) return 0;
-  return default_error_handler(d, error);
+// A window listed a moment ago may be gone when it is asked about (the application closes
+// windows while a test looks); the request then fails and the window is simply not there.
+int ignore_vanished_windows(Display* d, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return default_handler ? default_handler(d, error) : 0;
 }
 
 Display* display() {
   static Display* d = [] {
     Display* opened = XOpenDisplay(nullptr);
-    if (opened) default_error_handler = XSetErrorHandler(ignore_gone_windows);
+    if (opened) default_handler = XSetErrorHandler(ignore_vanished_windows);
     return opened;
   }();
   if (!d) throw std::runtime_error("no X display");
@@ -88,8 +88,8 @@ std::optional<WindowInfo> find_window(const std::string& title) {
   if (!w) return std::nullopt;
   WindowInfo info;
   info.id = *w;
-  XWindowAttributes attrs;
-  if (!XGetWindowAttributes(d, *w, &attrs)) return std::nullopt;  // gone meanwhile
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(d, *w, &attrs)) return std::nullopt;
   info.width = attrs.width;
   info.height = attrs.height;
   XSizeHints hints;

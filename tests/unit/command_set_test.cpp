@@ -40,7 +40,7 @@ class Calls {
                               done->set_value();
                             });
     InvokeMessage message{webview_, std::move(command), std::move(payload)};
-    bool handled = run_command(table, Invoke{std::move(message), std::move(resolver), std::nullopt});
+    bool handled = run_command(table, Invoke{std::move(message), std::move(resolver), nullptr});
     return {handled, answers};
   }
   void wait() { future_.wait(); }

@@ -2,8 +2,15 @@
 // channel fetch command that bypasses the access list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app_handle.h"
@@ -76,7 +83,7 @@ std::unique_ptr<Plugin> echo_plugin(const std::string& name) {
   return PluginBuilder(name)
       .invoke_handler([](Invoke invoke) {
         if (invoke.message.command == "") return false;
-        invoke.resolver.resolve({{"command", invoke.message.command}, {"acl", invoke.acl.has_value()}});
+        invoke.resolver.resolve({{"command", invoke.message.command}, {"acl", invoke.acl != nullptr}});
         return true;
       })
       .build();
@@ -127,7 +134,7 @@ TEST(IpcDispatch, LocalAppCallsBypassTheAccessList) {
   EXPECT_EQ(dispatch.answer_of("greet"), R"("Command greet not found")");
   dispatch.manager().webviews().invoke_handler = [](Invoke invoke) {
     if (invoke.message.command != "greet") return false;
-    invoke.resolver.resolve({{"acl", invoke.acl.has_value()}});
+    invoke.resolver.resolve({{"acl", invoke.acl != nullptr}});
     return true;
   };
   EXPECT_EQ(dispatch.answer_of("greet"), R"({"acl":false})");
@@ -181,6 +188,120 @@ TEST(IpcDispatch, ChannelFetchBypassesTheAccessListAndAnswersEachBodyOnce) {
   // Other commands of the channel plugin are not exempt.
   EXPECT_EQ(dispatch.answer_of("plugin:__CORVEL_CHANNEL__|other", kLocal),
             R"("Command plugin:__CORVEL_CHANNEL__|other not allowed by ACL")");
+}
+
+TEST(IpcDispatch, ASchemeRegisteredAfterACallMakesItsPagesLocal) {
+  Dispatch dispatch;
+  dispatch.manager().webviews().invoke_handler = [](Invoke invoke) { return false; };
+  // Classified (and remembered) as remote while no scheme "myapp" exists.
+  EXPECT_EQ(dispatch.answer_of("greet", "myapp://page"), R"("Command greet not allowed by ACL")");
+  dispatch.manager().webviews().register_uri_scheme_protocol("myapp", [](auto&&...) {});
+  EXPECT_EQ(dispatch.answer_of("greet", "myapp://page"), R"("Command greet not found")");
+}
+
+TEST(IpcDispatch, RememberedDecisionsBelongToTheirApplication) {
+  ResolvedTables admitting;
+  admitting.allowed_commands["plugin:test|echo"] = {local_entry_for_window("main")};
+  for (int round = 0; round < 3; ++round) {
+    // Applications made and dropped in turn may reuse one address; each decides for itself.
+    Dispatch open(admitting);
+    open.manager().plugins().register_plugin(echo_plugin("test"));
+    EXPECT_EQ(open.answer_of("plugin:test|echo"), R"({"acl":true,"command":"echo"})");
+    Dispatch closed;
+    closed.manager().plugins().register_plugin(echo_plugin("test"));
+    EXPECT_EQ(closed.answer_of("plugin:test|echo"), R"("Command plugin:test|echo not allowed by ACL")");
+  }
+}
+
+// One-shot signal between the test's threads.
+class Signal {
+ public:
+  void raise() {
+    std::lock_guard lock(mutex_);
+    raised_ = true;
+    cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return raised_; });
+  }
+  // Only a deadlock keeps this from returning true at once.
+  bool wait_unless_deadlocked() {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return raised_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool raised_ = false;
+};
+
+// A scheme handler that, once armed, blocks in its destructor: replacing it holds the scheme
+// table's lock until the test lets go.
+struct BlockingHandler {
+  struct Gate {
+    std::atomic<bool> armed{false};
+    Signal holding;
+    Signal release;
+  };
+  std::shared_ptr<Gate> gate;
+  BlockingHandler(std::shared_ptr<Gate> g) : gate(std::move(g)) {}
+  BlockingHandler(const BlockingHandler&) = default;
+  ~BlockingHandler() {
+    if (!gate || !gate->armed.exchange(false)) return;
+    gate->holding.raise();
+    gate->release.wait();
+  }
+  void operator()(const std::string&, HttpRequest, Responder) const {}
+};
+
+bool thread_sleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+TEST(IpcDispatch, DecidingAccessHoldsNoLockWhileWaitingForTheSchemeTable) {
+  ResolvedTables tables;
+  ResolvedCommand remote;
+  remote.context = ExecutionContext::remote(*RemoteUrlPattern::parse("https://auth.example.com/*"));
+  remote.windows = {"main"};
+  tables.allowed_commands["plugin:test|echo"] = {remote};
+  Dispatch dispatch(std::move(tables));
+  dispatch.manager().plugins().register_plugin(echo_plugin("test"));
+  auto gate = std::make_shared<BlockingHandler::Gate>();
+  dispatch.manager().webviews().register_uri_scheme_protocol("blocker", BlockingHandler(gate));
+
+  // The table's lock is held by a registration that replaces the blocking handler.
+  gate->armed = true;
+  std::thread registrar([&] { dispatch.manager().webviews().register_uri_scheme_protocol("blocker", {}); });
+  gate->holding.wait();
+
+  // A call from a remote page has to read the scheme table to classify its origin; it waits.
+  std::atomic<pid_t> caller_tid{0};
+  std::vector<Answer> answers;
+  std::thread caller([&] {
+    caller_tid = gettid();
+    answers = dispatch.call("plugin:test|echo", kRemote);
+  });
+  while (caller_tid == 0 || !thread_sleeps(caller_tid)) std::this_thread::yield();
+
+  // Meanwhile the authority must be free for anyone else.
+  Signal authority_taken;
+  std::thread other([&] {
+    dispatch.manager().with_authority([](const RuntimeAuthority&) {});
+    authority_taken.raise();
+  });
+  EXPECT_TRUE(authority_taken.wait_unless_deadlocked())
+      << "the call held the authority's lock while it waited for the scheme table";
+  gate->release.raise();
+  registrar.join();
+  caller.join();
+  other.join();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].text, R"({"acl":true,"command":"echo"})");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(Plugins, CommandsGoToTheFirstPluginOfTheNameOrAreAnsweredNotFound) {
                             [&](const Webview&, const std::string&, InvokeResponse r, uint32_t, uint32_t) {
                               answers.push_back(std::move(r));
                             });
-    return Invoke{InvokeMessage{webview, command, nlohmann::json::object()}, resolver, std::nullopt};
+    return Invoke{InvokeMessage{webview, command, nlohmann::json::object()}, resolver, nullptr};
   };
   EXPECT_TRUE(store.extend_api("window", invoke("set_title")));
   EXPECT_TRUE(store.extend_api("nope", invoke("x")));

@@ -42,6 +42,24 @@ TEST(ScriptTemplate, JsonValuesOfEveryKind) {
             "JSON.parse('\"linux\"') JSON.parse('5') JSON.parse('true')");
 }
 
+// The engine writes plain strings itself and leaves everything else to the JSON library; the
+// text must be the library's to the byte.
+TEST(ScriptTemplate, JsonTextIsTheLibrarysCompactText) {
+  using nlohmann::json;
+  const std::vector<json> values = {
+      json(nullptr), json(true), json(-12), json(18446744073709551615ull), json(0.1), json(1e300),
+      json(""), json("plain text"), json("quote \" and backslash \\"), json("tab\tnewline\n\x01"),
+      json("\x7f delete"), json("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"), json("bad \xff\xfe utf-8"),
+      json::object(), json::array(), json::parse(R"({"b":[1,{"c":"x"}],"a":{"":null},"k\u00e9y":"v"})"),
+      json::object({{"bad \xff key", "value"}, {"z", json::array({"\x1f", 2.5, false})}}),
+      json(std::string(100000, 'x')),
+  };
+  for (const json& value : values) {
+    const std::string expected = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    EXPECT_EQ(json_text(value), expected) << expected.substr(0, 80);
+  }
+}
+
 // A misspelled hole would survive rendering and break the page script.
 TEST(Scripts, RenderedScriptsHaveNoHolesLeft) {
   const std::vector<std::string> rendered = {
