@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/async_runtime.h"
+#include "engine/ipc/core_manifests.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 
@@ -88,6 +89,16 @@ corvel::ResolvedTables test_access_tables() {
   for (const char* command : kCommands) tables.allowed_commands["plugin:test|" + std::string(command)] = admit_all();
   for (const char* command : kEventCommands) {
     tables.allowed_commands["plugin:event|" + std::string(command)] = admit_all();
+  }
+  // Every command the window and image sets' permissions name, served or not; images let the
+  // window tests hand icons over by resource id.
+  const auto manifests = corvel::core_manifests();
+  for (const char* set : {"window", "image"}) {
+    for (const auto& [identifier, permission] : manifests.at("core:" + std::string(set)).permissions) {
+      for (const std::string& command : permission.commands_allow) {
+        tables.allowed_commands["plugin:" + std::string(set) + "|" + command] = admit_all();
+      }
+    }
   }
   return tables;
 }

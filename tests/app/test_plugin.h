@@ -15,5 +15,6 @@ class NoisyResource : public corvel::Resource {
 // Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels; and its scheme
 // "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
-// Admits every command of the test and event plugins for local pages and loopback pages.
+// Admits every command of the test, event, window and image plugins for local pages and loopback
+// pages.
 corvel::ResolvedTables test_access_tables();
