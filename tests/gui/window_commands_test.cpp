@@ -250,7 +250,6 @@ TEST_F(WindowCommands, DoublePressOnADragRegionTogglesMaximiseAndButtonsStayButt
   x11::xdotool("mousemove 300 300 click --repeat 2 --delay 80 1");
   wait_until(page, "is_maximized", false);
   EXPECT_FALSE(x11::net_wm_state(window).count("_NET_WM_STATE_MAXIMIZED_VERT"));
-  x11::screenshot(::testing::TempDir() + "drag_region.png");
 }
 
 TEST_F(WindowCommands, ASinglePressOnADragRegionMovesTheWindow) {
