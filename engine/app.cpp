@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/resources/resources_plugin.h"
 #include "engine/scripts/scripts.h"
+#include "engine/webview/webview_plugin.h"
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
 #include "runtime/automation_info.h"
@@ -183,7 +184,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   auto app = std::make_unique<App>(std::move(runtime).value(), std::move(setup_), handle);
 
   // The core command sets, in the order their initialisation scripts and hooks run.
-  for (auto make : {path_plugin, event_plugin, window_plugin, app_plugin, resources_plugin, image_plugin}) {
+  for (auto make : {path_plugin, event_plugin, window_plugin, webview_plugin, app_plugin, resources_plugin, image_plugin}) {
     if (auto added = handle.plugin(make()); !added) return fail(std::move(added).error());
   }
   handle.manage(Env::from_process());

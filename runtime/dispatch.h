@@ -38,6 +38,19 @@ struct SizeConstraints {
   std::optional<double> min_width, min_height, max_width, max_height;  // logical
 };
 
+// Size bounds as a caller gives them, each in its own unit; absent for no bound.
+struct WindowSizeConstraints {
+  std::optional<PixelUnit> min_width, min_height, max_width, max_height;
+  SizeConstraints to_logical(double scale) const {
+    auto logical = [scale](const std::optional<PixelUnit>& bound) -> std::optional<double> {
+      if (!bound) return std::nullopt;
+      return bound->to_logical(scale);
+    };
+    return {logical(min_width), logical(min_height), logical(max_width), logical(max_height)};
+  }
+  bool operator==(const WindowSizeConstraints&) const = default;
+};
+
 class WindowDispatch {
  public:
   virtual ~WindowDispatch() = default;
@@ -102,7 +115,7 @@ class WindowDispatch {
   virtual RuntimeResult<void> set_size(Size size) = 0;
   virtual RuntimeResult<void> set_min_size(std::optional<Size> size) = 0;
   virtual RuntimeResult<void> set_max_size(std::optional<Size> size) = 0;
-  virtual RuntimeResult<void> set_size_constraints(SizeConstraints constraints) = 0;
+  virtual RuntimeResult<void> set_size_constraints(WindowSizeConstraints constraints) = 0;
   virtual RuntimeResult<void> set_position(Position position) = 0;
   virtual RuntimeResult<void> set_fullscreen(bool fullscreen) = 0;
   virtual RuntimeResult<void> set_fullscreen_on_monitor(double x, double y) = 0;

@@ -60,6 +60,14 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
+// A length given either in logical or in physical pixels.
+struct PixelUnit {
+  enum class Unit { Logical, Physical } unit = Unit::Logical;
+  double value = 0;
+  double to_logical(double scale) const { return unit == Unit::Logical ? value : value / scale; }
+  bool operator==(const PixelUnit&) const = default;
+};
+
 struct Rect {
   Position position;
   Size size;

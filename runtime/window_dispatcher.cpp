@@ -261,9 +261,9 @@ RuntimeResult<void> WebkitWindowDispatcher::set_max_size(std::optional<Size> siz
   });
 }
 
-RuntimeResult<void> WebkitWindowDispatcher::set_size_constraints(SizeConstraints constraints) {
+RuntimeResult<void> WebkitWindowDispatcher::set_size_constraints(WindowSizeConstraints constraints) {
   return command([constraints](WindowWrapper& w) {
-    w.constraints = constraints;
+    w.constraints = constraints.to_logical(corvel::scale_factor(w.window));
     apply_size_constraints(w.window, w.constraints);
   });
 }

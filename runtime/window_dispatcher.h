@@ -71,7 +71,7 @@ class WebkitWindowDispatcher final : public WindowDispatch {
   RuntimeResult<void> set_size(Size size) override;
   RuntimeResult<void> set_min_size(std::optional<Size> size) override;
   RuntimeResult<void> set_max_size(std::optional<Size> size) override;
-  RuntimeResult<void> set_size_constraints(SizeConstraints constraints) override;
+  RuntimeResult<void> set_size_constraints(WindowSizeConstraints constraints) override;
   RuntimeResult<void> set_position(Position position) override;
   RuntimeResult<void> set_fullscreen(bool fullscreen) override;
   RuntimeResult<void> set_fullscreen_on_monitor(double x, double y) override;

@@ -16,13 +16,14 @@ GdkDevice* pointer_device(GtkWindow* window) {
   return seat ? gdk_seat_get_pointer(seat) : nullptr;
 }
 
+// 0 when no button is down.
 int held_button(GdkDevice* pointer, GdkWindow* gdk) {
   GdkModifierType mask = GdkModifierType(0);
   gdk_device_get_state(pointer, gdk, nullptr, &mask);
   if (mask & GDK_BUTTON1_MASK) return 1;
   if (mask & GDK_BUTTON2_MASK) return 2;
   if (mask & GDK_BUTTON3_MASK) return 3;
-  return 1;
+  return 0;
 }
 
 GdkWindowEdge edge_of(ResizeDirection direction) {
@@ -44,13 +45,17 @@ struct PointerAt {
   int x = 0, y = 0, button = 1;
 };
 
-std::optional<PointerAt> pointer_at(GtkWindow* window) {
+// Where the held button is. None once every button is up: a press released before its drag
+// began has nothing left to drag, and a window manager asked to move with a button that is no
+// longer down would hold the pointer until the next click.
+std::optional<PointerAt> held_pointer(GtkWindow* window) {
   GdkDevice* pointer = pointer_device(window);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!pointer || !gdk) return std::nullopt;
   PointerAt at{pointer};
-  gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
   at.button = held_button(pointer, gdk);
+  if (at.button == 0) return std::nullopt;
+  gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
   return at;
 }
 
@@ -114,13 +119,13 @@ void set_ignore_cursor_events(GtkWindow* window, bool ignore) {
 }
 
 void begin_move_drag(GtkWindow* window) {
-  std::optional<PointerAt> at = pointer_at(window);
+  std::optional<PointerAt> at = held_pointer(window);
   if (!at) return;
   gtk_window_begin_move_drag(window, at->button, at->x, at->y, gtk_get_current_event_time());
 }
 
 void begin_resize_drag(GtkWindow* window, ResizeDirection direction) {
-  std::optional<PointerAt> at = pointer_at(window);
+  std::optional<PointerAt> at = held_pointer(window);
   if (!at) return;
   gtk_window_begin_resize_drag(window, edge_of(direction), at->button, at->x, at->y, gtk_get_current_event_time());
 }

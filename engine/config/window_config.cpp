@@ -24,34 +24,7 @@ EngineResult<T> to_engine(Read<T> read) {
   return std::move(read).value();
 }
 
-std::string short_array(size_t length, std::string_view record, size_t fields) {
-  return "invalid length " + std::to_string(length) + ", expected struct " + std::string(record) + " with " +
-         std::to_string(fields) + " elements";
-}
-
-std::string long_array(size_t length) {
-  return "invalid length " + std::to_string(length) + ", expected fewer elements in array";
-}
-
 // ---- named values ----------------------------------------------------------------------------
-
-template <class E>
-struct Named {
-  std::string_view name;
-  E value;
-};
-
-template <class E, size_t N>
-Read<E> read_named(const json& v, const std::array<Named<E>, N>& table) {
-  if (!v.is_string()) return fail(invalid_type(v, "a string"));
-  const auto& text = v.get_ref<const std::string&>();
-  for (const auto& entry : table) {
-    if (entry.name == text) return entry.value;
-  }
-  std::array<std::string_view, N> names;
-  for (size_t i = 0; i < N; ++i) names[i] = table[i].name;
-  return fail("unknown variant `" + printable(text) + "`, expected one of " + name_list(names));
-}
 
 constexpr std::array<Named<ScrollBarStyle>, 2> kScrollBarStyles{{
     {"default", ScrollBarStyle::Default},

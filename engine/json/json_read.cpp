@@ -54,6 +54,33 @@ std::string lower(const std::string& text) {
   return out;
 }
 
+std::string short_array(size_t length, std::string_view record, size_t fields) {
+  return "invalid length " + std::to_string(length) + ", expected struct " + std::string(record) + " with " +
+         std::to_string(fields) + " elements";
+}
+
+std::string long_array(size_t length) {
+  return "invalid length " + std::to_string(length) + ", expected fewer elements in array";
+}
+
+Read<std::vector<json>> record_fields(const json& v, std::string_view record,
+                                      std::initializer_list<std::string_view> fields) {
+  std::vector<json> out;
+  if (v.is_array()) {
+    if (v.size() < fields.size()) return fail(short_array(v.size(), record, fields.size()));
+    if (v.size() > fields.size()) return fail(long_array(v.size()));
+    out.assign(v.begin(), v.end());
+    return out;
+  }
+  if (!v.is_object()) return fail(invalid_type(v, "struct " + std::string(record)));
+  for (std::string_view field : fields) {
+    auto member = v.find(std::string(field));
+    if (member == v.end()) return fail(missing_field(field));
+    out.push_back(*member);
+  }
+  return out;
+}
+
 std::optional<uint64_t> as_unsigned(const json& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>();
   if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());

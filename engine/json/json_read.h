@@ -1,7 +1,9 @@
 #pragma once
 // Strict readers of JSON values sent by pages and configuration. Each answers its value or a
 // plain text saying what was found and what was expected; callers wrap the text in their error.
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,10 @@ std::string unknown_field(const std::string& key, const Names& forms) {
 // Case-insensitive reads compare the lower-cased text.
 std::string lower(const std::string& text);
 
+// A record given as an array with too few or too many elements.
+std::string short_array(size_t length, std::string_view record, size_t fields);
+std::string long_array(size_t length);
+
 // ---- scalars ---------------------------------------------------------------------------------
 
 std::optional<uint64_t> as_unsigned(const json& v);
@@ -71,6 +77,32 @@ Read<uint64_t> read_u64(const json& v);
 Read<std::vector<uint8_t>> read_bytes(const json& v);
 // Any value, as sent.
 Read<json> read_any(const json& v);
+
+// ---- records and names -----------------------------------------------------------------------
+
+// The members of a record, in field order, from its object form (every field required, other keys
+// ignored) or its array form (exactly one element per field).
+Read<std::vector<json>> record_fields(const json& v, std::string_view record,
+                                      std::initializer_list<std::string_view> fields);
+
+// A string naming one value of a table, compared exactly.
+template <class E>
+struct Named {
+  std::string_view name;
+  E value;
+};
+
+template <class E, size_t N>
+Read<E> read_named(const json& v, const std::array<Named<E>, N>& table) {
+  if (!v.is_string()) return fail(invalid_type(v, "a string"));
+  const auto& text = v.get_ref<const std::string&>();
+  for (const auto& entry : table) {
+    if (entry.name == text) return entry.value;
+  }
+  std::array<std::string_view, N> names;
+  for (size_t i = 0; i < N; ++i) names[i] = table[i].name;
+  return fail("unknown variant `" + printable(text) + "`, expected one of " + name_list(names));
+}
 
 // Null is absent; anything else goes to the member's own reader.
 template <auto Reader>

@@ -5,7 +5,8 @@
 
 namespace corvel {
 
-// The "window" plugin: the drag-region script in every page.
+// The "window" command set: queries and control of native windows, and the drag-region script in
+// every page.
 std::unique_ptr<Plugin> window_plugin();
 
 }  // namespace corvel

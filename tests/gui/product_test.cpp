@@ -98,16 +98,20 @@ TEST_F(Product, ItsEmptyAccessListRefusesPluginCommandsOnTheWire) {
     const I = window.__CORVEL_INTERNALS__;
     (async () => {
       const title = await settle(I.invoke('plugin:window|set_title', {value: 'x'}));
+      const create = await settle(I.invoke('plugin:window|create', {options: {label: 'x'}}));
+      const size = await settle(I.invoke('plugin:window|inner_size', {}));
       const listen = await settle(I.invoke('plugin:event|listen',
           {event: 'corvel://resize', target: {kind: 'Any'}, handler: 1}));
       const channel = await settle(I.invoke('plugin:__CORVEL_CHANNEL__|fetch', null));
       const app = await settle(I.invoke('some_app_command', {}));
-      report({kind: 'acl', title, listen, channel, app, wire: seen[0]});
+      report({kind: 'acl', title, create, size, listen, channel, app, wire: seen[0]});
     })();
   )"));
   auto app = start();
   nlohmann::json acl = server.wait_for("acl");
   EXPECT_EQ(acl["title"]["error"], "Command plugin:window|set_title not allowed by ACL");
+  EXPECT_EQ(acl["create"]["error"], "Command plugin:window|create not allowed by ACL");
+  EXPECT_EQ(acl["size"]["error"], "Command plugin:window|inner_size not allowed by ACL");
   EXPECT_EQ(acl["listen"]["error"], "Command plugin:event|listen not allowed by ACL");
   EXPECT_EQ(acl["channel"]["error"], "missing channel id header");
   EXPECT_EQ(acl["app"]["error"], "Command some_app_command not allowed by ACL");

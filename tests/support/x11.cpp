@@ -60,8 +60,35 @@ bool has_property(Display* d, Window w, const char* name) {
   return found;
 }
 
-// Depth first: under a window manager the client window sits inside the manager's frame.
+// A property of 32-bit items (longs in Xlib), empty when it is not set.
+std::vector<unsigned long> long_property(Display* d, Window w, const char* name, Atom type) {
+  Atom atom = XInternAtom(d, name, False);
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(d, w, atom, 0, 1 << 22, False, type, &actual, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items over as longs, sign-extended on 64-bit systems.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) out.push_back(items[i] & 0xfffffffful);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool is_viewable_with_title(Display* d, Window w, const std::string& title) {
+  XWindowAttributes attrs;
+  return XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable && title_of(d, w) == title;
+}
+
+// Under a window manager clients sit inside its frames: its client list names them, and the tree
+// is searched depth first for the rest. Without one they are the root's children.
 std::optional<Window> search(Display* d, Window root, const std::string& title) {
+  for (unsigned long client : long_property(d, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+    if (is_viewable_with_title(d, client, title)) return client;
+  }
   Window parent, *children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return std::nullopt;
@@ -69,11 +96,7 @@ std::optional<Window> search(Display* d, Window root, const std::string& title) 
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
-    if (title_of(d, children[i]) == title) {
-      found = children[i];
-    } else {
-      found = search(d, children[i], title);
-    }
+    found = title_of(d, children[i]) == title ? std::optional<Window>(children[i]) : search(d, children[i], title);
   }
   if (children) XFree(children);
   return found;
@@ -109,6 +132,47 @@ WindowInfo wait_for_window(const std::string& title) {
     if (auto info = find_window(title)) return *info;
     usleep(50 * 1000);
   }
+}
+
+std::set<std::string> net_wm_state(unsigned long window) {
+  Display* d = display();
+  XSync(d, False);
+  std::set<std::string> out;
+  for (unsigned long atom : long_property(d, window, "_NET_WM_STATE", XA_ATOM)) {
+    if (char* name = XGetAtomName(d, atom)) {
+      out.insert(name);
+      XFree(name);
+    }
+  }
+  return out;
+}
+
+unsigned long active_window() {
+  Display* d = display();
+  XSync(d, False);
+  auto active = long_property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return active.empty() ? 0 : active.front();
+}
+
+std::vector<long> frame_extents(unsigned long window) {
+  Display* d = display();
+  XSync(d, False);
+  auto extents = long_property(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  return std::vector<long>(extents.begin(), extents.end());
+}
+
+std::vector<unsigned long> net_wm_icon(unsigned long window) {
+  Display* d = display();
+  XSync(d, False);
+  return long_property(d, window, "_NET_WM_ICON", XA_CARDINAL);
+}
+
+std::pair<int, int> size_of(unsigned long window) {
+  Display* d = display();
+  XSync(d, False);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, window, &attrs)) return {0, 0};
+  return {attrs.width, attrs.height};
 }
 
 void request_close(unsigned long window) {

@@ -1,7 +1,9 @@
 #pragma once
 // Looks at top-level windows of the test display the way a window manager would.
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace corvel_test::x11 {
 
@@ -16,6 +18,14 @@ struct WindowInfo {
 // Waits until a mapped top-level window with this title exists (framed by a window manager or not).
 WindowInfo wait_for_window(const std::string& title);
 std::optional<WindowInfo> find_window(const std::string& title);
+// What a window manager says of a client window (EWMH properties; empty when it says nothing).
+std::set<std::string> net_wm_state(unsigned long window);  // atom names, e.g. "_NET_WM_STATE_MAXIMIZED_VERT"
+unsigned long active_window();                              // _NET_ACTIVE_WINDOW of the root
+std::vector<long> frame_extents(unsigned long window);      // left, right, top, bottom
+std::vector<unsigned long> net_wm_icon(unsigned long window);  // width, height, then ARGB pixels
+// The client's size as the server has it.
+std::pair<int, int> size_of(unsigned long window);
+
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void request_close(unsigned long window);
 // Resizes as a window manager would (XResizeWindow).

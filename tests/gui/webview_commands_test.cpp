@@ -1,0 +1,158 @@
+// The webview command set from real page scripts of the test application: webview windows made
+// by scripts, listing and closing them, zoom, bounds, reparenting and browsing data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/app_process.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/pages.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using corvel_test::AppProcess;
+using corvel_test::LoopbackServer;
+using corvel_test::TempDir;
+using nlohmann::json;
+
+constexpr const char* kHelpers = R"(
+  const I = window.__CORVEL_INTERNALS__;
+  const call = (cmd, args) => settle(I.invoke('plugin:webview|' + cmd, args));
+)";
+
+class WebviewCommands : public ::testing::Test {
+ protected:
+  LoopbackServer server;
+  TempDir data;
+
+  std::unique_ptr<AppProcess> open(const std::string& script) {
+    server.page("/", corvel_test::test_page(std::string(kHelpers) + script));
+    return std::make_unique<AppProcess>(
+        CORVEL_TEST_APP_BINARY,
+        std::map<std::string, std::string>{{"CORVEL_TEST_URL", server.url("/")}, {"XDG_DATA_HOME", data.str()}});
+  }
+};
+
+TEST_F(WebviewCommands, AScriptMadeWindowRunsTheBridgeAndIsListedUntilClosed) {
+  // The second window's page fetches an embedded page through the shared data directory's context.
+  server.page("/second", corvel_test::test_page(R"(
+    fetch('corvel://localhost/index.html').then((r) => r.text()).then((t) => ({ok: t.length > 0}),
+        (e) => ({error: String(e)})).then(async (asset) => {
+      const labels = await window.__CORVEL_INTERNALS__.invoke('plugin:test|labels', {});
+      await report({kind: 'second', asset, labels});
+      await window.__CORVEL_INTERNALS__.invoke('plugin:event|emit', {event: 'second-ran'});
+    });
+  )"));
+  auto app = open(R"(
+    (async () => {
+      // Closes the second window once its page has run; listening before it exists.
+      const seen = I.transformCallback(() => closeSecond());
+      await I.invoke('plugin:event|listen', {event: 'second-ran', target: {kind: 'Any'}, handler: seen});
+      const created = await call('create_webview_window', {options: {label: 'second', url: ')" +
+                  server.url("/second") + R"(', title: 'Second'}});
+      const again = await call('create_webview_window', {options: {label: 'second', url: 'index.html'}});
+      const bad = await call('create_webview_window', {options: {label: 'third', width: 'wide'}});
+      const unknown = await call('create_webview_window', {options: {label: 'third', colour: 1}});
+      report({kind: 'created', created, again, bad, unknown, all: await call('get_all_webviews', {})});
+    })();
+    window.closeSecond = async () => report({kind: 'closed',
+        close: await call('webview_close', {label: 'second'}),
+        closeUnknown: await call('webview_close', {label: 'nobody'}),
+        all: await call('get_all_webviews', {})});
+  )");
+  json created = server.wait_for("created");
+  EXPECT_EQ(created["created"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(created["again"]["error"], "a webview with label `second` already exists");
+  EXPECT_TRUE(created["bad"]["error"].get<std::string>().starts_with("invalid args `options` for command "
+                                                                      "`create_webview_window`: "))
+      << created["bad"];
+  EXPECT_NE(created["unknown"]["error"].get<std::string>().find("unknown field `colour`"), std::string::npos)
+      << created["unknown"];
+  EXPECT_EQ(created["all"]["ok"], (json{{{"window_label", "main"}, {"label", "main"}},
+                                        {{"window_label", "second"}, {"label", "second"}}}));
+  // Exactly the keys, in this order.
+  EXPECT_EQ(created["all"]["ok"][0].dump(), R"({"label":"main","window_label":"main"})");
+  json second = server.wait_for("second");
+  EXPECT_EQ(second["asset"], (json{{"ok", true}}));
+  EXPECT_EQ(second["labels"], (json{{"webview", "second"}, {"window", "second"}}));
+  json closed = server.wait_for("closed");
+  EXPECT_EQ(closed["close"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(closed["closeUnknown"]["error"], "webview not found");
+  EXPECT_EQ(closed["all"]["ok"], (json{{{"window_label", "main"}, {"label", "main"}}}));
+  app->terminate();
+}
+
+TEST_F(WebviewCommands, AddressingBadArgumentsAndRefusals) {
+  auto app = open(R"(
+    (async () => {
+      report({kind: 'refusals',
+        unstable: await call('create_webview', {label: 'x', url: 'index.html'}),
+        devtools: await call('internal_toggle_devtools', {}),
+        zoomMissing: await call('set_webview_zoom', {}),
+        zoomUnknown: await call('set_webview_zoom', {label: 'nobody', value: 2}),
+        reparent: await call('reparent', {window: 'main'}),
+        reparentUnknown: await call('reparent', {window: 'nowhere'}),
+        sizeBad: await call('set_webview_size', {value: {Physical: {width: 1.5, height: 2}}}),
+        show: await call('webview_show', {label: ''}),
+        color: await call('set_webview_background_color', {value: '#ff000080'}),
+        colorNull: await call('set_webview_background_color', {value: null}),
+      });
+    })();
+  )");
+  json r = server.wait_for("refusals");
+  EXPECT_TRUE(r["unstable"]["error"].is_string());
+  EXPECT_EQ(r["devtools"]["error"], "Command internal_toggle_devtools not found");
+  EXPECT_EQ(r["zoomMissing"]["error"],
+            "invalid args `value` for command `set_webview_zoom`: command set_webview_zoom missing required key value");
+  EXPECT_EQ(r["zoomUnknown"]["error"], "webview not found");
+  EXPECT_EQ(r["reparent"]["error"], "cannot reparent when using a WebviewWindow");
+  EXPECT_EQ(r["reparentUnknown"]["error"], "window not found");
+  EXPECT_TRUE(r["sizeBad"]["error"].get<std::string>().starts_with("invalid args `value` for command `set_webview_size`"))
+      << r["sizeBad"];
+  EXPECT_EQ(r["show"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["color"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["colorNull"], (json{{"ok", nullptr}}));
+  app->terminate();
+}
+
+TEST_F(WebviewCommands, ZoomChangesWhatThePageMeasures) {
+  auto app = open(R"(
+    const width = () => window.innerWidth;
+    const settled = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    (async () => {
+      await settled();
+      const before = width();
+      await I.invoke('plugin:webview|set_webview_zoom', {value: 2});
+      while (width() === before) await settled();
+      report({kind: 'zoom', before, after: width()});
+    })();
+  )");
+  json r = server.wait_for("zoom");
+  // Twice the zoom: the same window holds half as many CSS pixels.
+  EXPECT_NEAR(r["after"].get<double>(), r["before"].get<double>() / 2, 1.0) << r;
+  app->terminate();
+}
+
+TEST_F(WebviewCommands, ClearingBrowsingDataRemovesCookiesAndStorage) {
+  // A fresh document of the same origin shows what the data store still holds.
+  server.page("/after", corvel_test::test_page(
+      "report({kind: 'after', cookie: document.cookie, item: localStorage.getItem('k')});"));
+  auto app = open(R"(
+    (async () => {
+      document.cookie = 'session=1; max-age=3600';
+      localStorage.setItem('k', 'v');
+      const before = {cookie: document.cookie, item: localStorage.getItem('k')};
+      const cleared = await call('clear_all_browsing_data', {});
+      report({kind: 'cleared', before, cleared});
+      location.href = '/after';
+    })();
+  )");
+  json r = server.wait_for("cleared");
+  EXPECT_EQ(r["before"], (json{{"cookie", "session=1"}, {"item", "v"}}));
+  EXPECT_EQ(r["cleared"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(server.wait_for("after"), (json{{"kind", "after"}, {"cookie", ""}, {"item", nullptr}}));
+  app->terminate();
+}
+
+}  // namespace
