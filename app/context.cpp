@@ -15,7 +15,7 @@ const corvel::EmbeddedAssets& embedded_assets();
 namespace {
 
 constexpr const char* kProductName = "Nuvel Auth";
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = NUVEL_VERSION;
 
 corvel::WindowConfig main_window() {
   if (!g_uri_is_valid(NUVEL_REMOTE_URL, G_URI_FLAGS_NONE, nullptr)) {

@@ -1,6 +1,7 @@
 #include "runtime/webview_handlers.h"
 
 #include "runtime/eval_script.h"
+#include "runtime/load_failure.h"
 #include "runtime/runtime_context.h"
 #include "runtime/url_check.h"
 
@@ -164,6 +165,7 @@ void connect_page_handlers(WebKitWebView* view, const WebviewNative& native) {
   if (h.new_window_handler) g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   if (h.permission_handler) g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (h.load_failed_handler) connect_load_failure_handler(view);
   g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/manager/registry.h"
+#include "engine/webview/load_failure_handler.h"
 #include "engine/webview/webview.h"
 #include "runtime/http.h"
 #include "runtime/pending.h"
@@ -43,6 +44,7 @@ class WebviewManager : public Registry<Webview> {
   InvokeHandler invoke_handler;
   PageLoadHandler on_page_load;
   PermissionHandler on_permission;
+  LoadFailedHandler on_load_failed;
   ChannelInterceptor channel_interceptor;
   std::vector<WebviewEventHook> event_listeners;
   std::string invoke_key;
