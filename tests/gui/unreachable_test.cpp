@@ -4,8 +4,11 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
@@ -25,10 +28,11 @@ const std::string kSignIn = "http://127.0.0.1:" + std::to_string(NUVEL_UNREACHAB
 const std::string kUnreachable = "corvel://localhost/unreachable.html";
 const std::string kFinished = "page load finished in `main`: ";
 
-std::unique_ptr<AppProcess> start(const char* binary, const TempDir& data_home) {
-  return std::make_unique<AppProcess>(
-      binary, std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home.str()},
-                                                 {"G_MESSAGES_DEBUG", "corvel::manager::webview corvel_runtime_webkit"}});
+std::unique_ptr<AppProcess> start(const char* binary, const TempDir& data_home,
+                                  std::map<std::string, std::string> env = {}) {
+  env["XDG_DATA_HOME"] = data_home.str();
+  env["G_MESSAGES_DEBUG"] = "corvel::manager::webview corvel_runtime_webkit";
+  return std::make_unique<AppProcess>(binary, env);
 }
 
 // Presses Return in the window, as a person would on the focused Retry button.
@@ -88,6 +92,119 @@ TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFai
   EXPECT_EQ(server->wait_for("home")["history"], 2);
   x11::xdotool("mousemove --window " + std::to_string(window.id) + " 240 400 click 9");
   ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable, 2)) << app->out() << app->err();
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kNetworkMonitor = "org.freedesktop.portal.NetworkMonitor";
+constexpr const char* kNetworkMonitorXml =
+    "<node><interface name='org.freedesktop.portal.NetworkMonitor'>"
+    "<method name='GetAvailable'><arg type='b' direction='out'/></method>"
+    "<method name='GetMetered'><arg type='b' direction='out'/></method>"
+    "<method name='GetConnectivity'><arg type='u' direction='out'/></method>"
+    "<signal name='changed'><arg type='b'/></signal>"
+    "</interface>"
+    "<interface name='org.freedesktop.portal.ProxyResolver'>"
+    "<method name='Lookup'><arg type='s' direction='in'/><arg type='as' direction='out'/></method>"
+    "</interface></node>";
+
+GVariant* call_bus(GDBusConnection* connection, const char* method, GVariant* args) {
+  return g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                                     nullptr, nullptr);
+}
+
+// The desktop portal's network monitor on the test's session bus: GIO's portal monitor (chosen
+// with GIO_USE_NETWORK_MONITOR=portal and GTK_USE_PORTAL=1) asks it and hears its changes. With
+// portals in use the web engine also asks the portal for proxies: it answers "direct".
+class FakeNetworkPortal {
+ public:
+  FakeNetworkPortal() : thread_([this] { run(); }) { ready_.get_future().wait(); }
+  ~FakeNetworkPortal() {
+    g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return FALSE; }, loop_);
+    thread_.join();
+  }
+
+  // The network comes back (or goes), as the portal reports it.
+  void set_available(bool available) {
+    available_ = available;
+    GError* error = nullptr;
+    if (!g_dbus_connection_emit_signal(connection_, nullptr, kPortalPath, kNetworkMonitor, "changed",
+                                       g_variant_new("(b)", available), &error)) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+    }
+  }
+
+ private:
+  void run() {
+    context_ = g_main_context_new();
+    g_main_context_push_thread_default(context_);
+    loop_ = g_main_loop_new(context_, FALSE);
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    connection_ = address ? g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error) : nullptr;
+    g_free(address);
+    if (!connection_) throw std::runtime_error(error->message);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kNetworkMonitorXml, nullptr);
+    static const GDBusInterfaceVTable vtable = {&FakeNetworkPortal::on_call, nullptr, nullptr, {}};
+    for (int i = 0; i < 2; ++i) {
+      registrations_[i] = g_dbus_connection_register_object(connection_, kPortalPath, node->interfaces[i], &vtable,
+                                                            this, nullptr, nullptr);
+    }
+    g_dbus_node_info_unref(node);
+    // 4: do not queue; the reply 1: now the primary owner.
+    GVariant* reply = call_bus(connection_, "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u));
+    guint32 result = 0;
+    if (reply) g_variant_get(reply, "(u)", &result), g_variant_unref(reply);
+    EXPECT_EQ(result, 1u);
+    ready_.set_value();
+    g_main_loop_run(loop_);
+    for (guint registration : registrations_) g_dbus_connection_unregister_object(connection_, registration);
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+    g_main_loop_unref(loop_);
+    g_main_context_pop_thread_default(context_);
+    g_main_context_unref(context_);
+  }
+
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+                      GDBusMethodInvocation* invocation, gpointer self) {
+    auto* portal = static_cast<FakeNetworkPortal*>(self);
+    if (g_str_equal(method, "Lookup")) {
+      const gchar* direct[] = {"direct://", nullptr};
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", direct));
+    } else if (g_str_equal(method, "GetConnectivity")) {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", portal->available_ ? 4u : 1u));
+    } else if (g_str_equal(method, "GetMetered")) {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+    } else {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", gboolean(portal->available_.load())));
+    }
+  }
+
+  std::atomic<bool> available_{false};
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  guint registrations_[2] = {0, 0};
+  std::promise<void> ready_;
+  std::thread thread_;
+};
+
+TEST(Unreachable, TheSignInPageLoadsByItselfWhenTheNetworkMonitorReportsTheNetworkBack) {
+  FakeNetworkPortal portal;
+  TempDir data_home;
+  auto app = start(NUVEL_UNREACHABLE_BINARY, data_home,
+                   {{"GIO_USE_NETWORK_MONITOR", "portal"}, {"GTK_USE_PORTAL", "1"}});
+  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
+
+  std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
+  server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"));
+  portal.set_available(true);
+  EXPECT_EQ(server->wait_for("signed-in")["history"], 1);
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
