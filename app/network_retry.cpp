@@ -16,9 +16,10 @@ constexpr const char* kRetryScript =
     " location.pathname === '/unreachable.html' && typeof window.nuvelRetryWhenOnline === 'function')"
     " window.nuvelRetryWhenOnline();";
 
+// Never destroyed: the handles must not be released by static destruction at exit.
 std::map<std::string, corvel::Webview>& watched() {
-  static std::map<std::string, corvel::Webview> webviews;
-  return webviews;
+  static auto* webviews = new std::map<std::string, corvel::Webview>();
+  return *webviews;
 }
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer) {

@@ -17,7 +17,8 @@ std::string_view document_of(std::string_view url) { return url.substr(0, url.fi
 
 // Whether the page on show (the failed load never replaced it) is the same document as `page`.
 bool showing_document(WebKitWebView* view, const std::string& page) {
-  WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
   const char* current = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
   return current && document_of(current) == document_of(page);
 }
@@ -32,7 +33,8 @@ bool replace_with_handler_page(WebKitWebView* view, const LoadFailure& failure) 
   if (!page) return false;
   log::debug(kTarget, "loading " + failure.url + " failed (" + failure.message + "); showing " + *page);
   if (showing_document(view, *page)) {
-    evaluate_now(view, "location.replace(" + nlohmann::json(*page).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+    evaluate_now(view, "location.replace(" +
+                           nlohmann::json(*page).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
   } else {
     webkit_web_view_load_uri(view, page->c_str());
   }
@@ -94,9 +96,12 @@ std::vector<LoadFailure::CertificateProblem> certificate_problems(GTlsCertificat
   using P = LoadFailure::CertificateProblem;
   std::vector<P> problems;
   const std::pair<GTlsCertificateFlags, P> known[] = {
-      {G_TLS_CERTIFICATE_UNKNOWN_CA, P::UnknownCa},   {G_TLS_CERTIFICATE_BAD_IDENTITY, P::BadIdentity},
-      {G_TLS_CERTIFICATE_NOT_ACTIVATED, P::NotActivated}, {G_TLS_CERTIFICATE_EXPIRED, P::Expired},
-      {G_TLS_CERTIFICATE_REVOKED, P::Revoked},        {G_TLS_CERTIFICATE_INSECURE, P::Insecure},
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, P::UnknownCa},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, P::BadIdentity},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, P::NotActivated},
+      {G_TLS_CERTIFICATE_EXPIRED, P::Expired},
+      {G_TLS_CERTIFICATE_REVOKED, P::Revoked},
+      {G_TLS_CERTIFICATE_INSECURE, P::Insecure},
   };
   unsigned rest = flags;
   for (auto [flag, problem] : known) {

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   }
   std::vector<guchar> rgba(static_cast<size_t>(size) * size * 4);
   nuvel::icon_shape::render(size, rgba);
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4,
-                                               nullptr, nullptr);
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4, nullptr, nullptr);
   GError* error = nullptr;
   bool saved = gdk_pixbuf_save(pixbuf, argv[2], "png", &error, nullptr);
   g_object_unref(pixbuf);

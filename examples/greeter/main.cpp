@@ -28,8 +28,7 @@ bool handle(corvel::Invoke invoke) {
 // Admits the one command, and only for the application's own pages.
 corvel::ResolvedTables access_list() {
   corvel::ResolvedTables tables;
-  tables.allowed_commands["plugin:greeter|greet"] = {
-      {corvel::ExecutionContext::local(), {"main"}, {}, std::nullopt}};
+  tables.allowed_commands["plugin:greeter|greet"] = {{corvel::ExecutionContext::local(), {"main"}, {}, std::nullopt}};
   return tables;
 }
 
@@ -45,7 +44,8 @@ corvel::Context make_context() {
   window.height = 300;
   context.config.app.windows.push_back(window);
   context.assets = std::shared_ptr<const corvel::Assets>(std::shared_ptr<void>(), &greeter::embedded_assets());
-  context.package_info = {"Greeter", *corvel::SemVer::parse("1.0.0"), "Corvel", "A greeting from native code", "greeter"};
+  context.package_info = {"Greeter", *corvel::SemVer::parse("1.0.0"), "Corvel", "A greeting from native code",
+                          "greeter"};
   context.runtime_authority = corvel::RuntimeAuthority(corvel::core_manifests(), access_list());
   return context;
 }

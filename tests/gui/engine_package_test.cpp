@@ -63,8 +63,7 @@ TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage
   // Driven through WebKitWebDriver, which the engine allows with CORVEL_WEBVIEW_AUTOMATION=true.
   unsigned port = corvel_test::free_loopback_port();
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  AppProcess driver("/usr/bin/WebKitWebDriver",
-                    {{"CORVEL_WEBVIEW_AUTOMATION", "true"}, {"XDG_DATA_HOME", work.str()}},
+  AppProcess driver("/usr/bin/WebKitWebDriver", {{"CORVEL_WEBVIEW_AUTOMATION", "true"}, {"XDG_DATA_HOME", work.str()}},
                     {"--port=" + std::to_string(port)});
   WebDriverClient client(origin);
   ASSERT_TRUE(client.wait_until_ready([&] { return !ended(driver.pid()); })) << driver.err();
@@ -76,23 +75,26 @@ TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage
 
   // The page asks once by itself and shows the answer; a second call is made here, from the page.
   auto asked = client.post(session + "/execute/async",
-                           {{"script", "const done = arguments[arguments.length - 1];"
-                                       "window.__CORVEL_INTERNALS__.invoke('plugin:greeter|greet', {name: 'WebDriver'})"
-                                       ".then(done, (e) => done('refused: ' + e));"},
+                           {{"script",
+                             "const done = arguments[arguments.length - 1];"
+                             "window.__CORVEL_INTERNALS__.invoke('plugin:greeter|greet', {name: 'WebDriver'})"
+                             ".then(done, (e) => done('refused: ' + e));"},
                             {"args", json::array()}});
   ASSERT_TRUE(asked.ok()) << asked.error();
   EXPECT_EQ(asked.value, "Hello, WebDriver!");
-  auto refused = client.post(session + "/execute/async",
-                             {{"script", "const done = arguments[arguments.length - 1];"
-                                         "window.__CORVEL_INTERNALS__.invoke('plugin:greeter|greet', {})"
-                                         ".then(done, (e) => done('refused: ' + e));"},
-                              {"args", json::array()}});
+  auto refused =
+      client.post(session + "/execute/async", {{"script",
+                                                "const done = arguments[arguments.length - 1];"
+                                                "window.__CORVEL_INTERNALS__.invoke('plugin:greeter|greet', {})"
+                                                ".then(done, (e) => done('refused: ' + e));"},
+                                               {"args", json::array()}});
   ASSERT_TRUE(refused.ok()) << refused.error();
   EXPECT_NE(refused.value.get<std::string>().find("refused: "), std::string::npos) << refused.value;
   json shown;
   do {
-    shown = client.post(session + "/execute/sync",
-                        {{"script", "return document.getElementById('answer').textContent"}, {"args", json::array()}})
+    shown = client
+                .post(session + "/execute/sync",
+                      {{"script", "return document.getElementById('answer').textContent"}, {"args", json::array()}})
                 .value;
     if (shown == "Asking...") std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (shown == "Asking...");

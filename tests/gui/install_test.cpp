@@ -36,7 +36,8 @@ std::map<std::string, std::string> desktop_entry(const fs::path& path) {
   while (std::getline(file, line)) {
     if (line.starts_with("[")) group = line;
     auto equals = line.find('=');
-    if (group == "[Desktop Entry]" && equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+    if (group == "[Desktop Entry]" && equals != std::string::npos)
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return keys;
 }
@@ -56,8 +57,8 @@ class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_dir = new TempDir;
-    auto installed = run_command("cmake --install '" CORVEL_BINARY_DIR "' --component nuvel --prefix '" +
-                                 prefix_dir->str() + "'");
+    auto installed =
+        run_command("cmake --install '" CORVEL_BINARY_DIR "' --component nuvel --prefix '" + prefix_dir->str() + "'");
     ASSERT_EQ(installed.status, 0) << installed.output;
   }
   static void TearDownTestSuite() { delete prefix_dir; }

@@ -29,7 +29,8 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
   ASSERT_EQ(packed.status, 0) << packed.output;
   auto arch = run_command("dpkg --print-architecture");
   const std::string deb =
-      (out.path() / ("nuvel-auth_" NUVEL_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) + ".deb")).string();
+      (out.path() / ("nuvel-auth_" NUVEL_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) + ".deb"))
+          .string();
   ASSERT_TRUE(fs::exists(deb)) << packed.output;
 
   auto info = run_command("dpkg-deb --info '" + deb + "'");

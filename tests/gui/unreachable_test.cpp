@@ -1,10 +1,10 @@
 // The product when its sign-in page cannot be reached: nothing listening on its loopback port, and
 // a loopback HTTPS server whose certificate is self-signed. Its ports are used by no other test.
-#include <gtest/gtest.h>
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
@@ -78,10 +78,10 @@ TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFai
   // A port that was free a moment ago: nothing listens on it.
   const std::string dead_url = "http://127.0.0.1:" + std::to_string(corvel_test::free_loopback_port()) + "/away";
   // Shown again from the page cache on the way back, so it reports on every showing.
-  server->page("/", corvel_test::test_page(
-                        "addEventListener('pageshow', () => report({kind: 'home', history: history.length}));"
-                        "if (history.length === 1) addEventListener('load', () => location.href = " +
-                        nlohmann::json(dead_url).dump() + ");"));
+  server->page(
+      "/", corvel_test::test_page("addEventListener('pageshow', () => report({kind: 'home', history: history.length}));"
+                                  "if (history.length === 1) addEventListener('load', () => location.href = " +
+                                  nlohmann::json(dead_url).dump() + ");"));
   auto app = start(NUVEL_UNREACHABLE_BINARY, data_home);
   EXPECT_EQ(server->wait_for("home")["history"], 1);
   ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
@@ -110,8 +110,8 @@ constexpr const char* kNetworkMonitorXml =
 
 GVariant* call_bus(GDBusConnection* connection, const char* method, GVariant* args) {
   return g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                                     nullptr, nullptr);
+                                     "org.freedesktop.DBus", method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                     nullptr);
 }
 
 // The desktop portal's network monitor on the test's session bus: GIO's portal monitor (chosen
@@ -121,7 +121,13 @@ class FakeNetworkPortal {
  public:
   FakeNetworkPortal() : thread_([this] { run(); }) { ready_.get_future().wait(); }
   ~FakeNetworkPortal() {
-    g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return FALSE; }, loop_);
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return FALSE;
+        },
+        loop_);
     thread_.join();
   }
 
@@ -197,8 +203,8 @@ class FakeNetworkPortal {
 TEST(Unreachable, TheSignInPageLoadsByItselfWhenTheNetworkMonitorReportsTheNetworkBack) {
   FakeNetworkPortal portal;
   TempDir data_home;
-  auto app = start(NUVEL_UNREACHABLE_BINARY, data_home,
-                   {{"GIO_USE_NETWORK_MONITOR", "portal"}, {"GTK_USE_PORTAL", "1"}});
+  auto app =
+      start(NUVEL_UNREACHABLE_BINARY, data_home, {{"GIO_USE_NETWORK_MONITOR", "portal"}, {"GTK_USE_PORTAL", "1"}});
   ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
 
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
@@ -212,9 +218,10 @@ TEST(Unreachable, TheSignInPageLoadsByItselfWhenTheNetworkMonitorReportsTheNetwo
 GTlsCertificate* self_signed_certificate(const TempDir& dir) {
   const std::string key = (dir.path() / "key.pem").string();
   const std::string cert = (dir.path() / "cert.pem").string();
-  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                              "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-                              " >/dev/null 2>&1";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
   GError* error = nullptr;
   GTlsCertificate* certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);

@@ -32,7 +32,8 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
        "corvel://localhost/unreachable.html?problem=certificate&certificate=unknown-ca,expired"
        "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
       {failure(Kind::Tls, "HTTPS://auth.nuvel.com/", {Problem::Other}),
-       "corvel://localhost/unreachable.html?problem=certificate&certificate=other&address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
+       "corvel://localhost/"
+       "unreachable.html?problem=certificate&certificate=other&address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
       // The web engine's own handling: not about reaching a server, or not a web address.
       {failure(Kind::Other, "https://auth.nuvel.com/"), std::nullopt},
       {failure(Kind::Network, "corvel://localhost/unreachable.html?problem=network"), std::nullopt},
@@ -73,12 +74,14 @@ TEST(LoadFailureKind, CancelledAndInterruptedLoadsAreNoFailures) {
 }
 
 TEST(CertificateProblems, EveryFlagInWordsAndUnknownFlagsAsOther) {
-  EXPECT_EQ(corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY)),
-            (std::vector<Problem>{Problem::UnknownCa, Problem::BadIdentity}));
+  EXPECT_EQ(
+      corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY)),
+      (std::vector<Problem>{Problem::UnknownCa, Problem::BadIdentity}));
   EXPECT_EQ(corvel::certificate_problems(G_TLS_CERTIFICATE_EXPIRED), std::vector<Problem>{Problem::Expired});
   EXPECT_EQ(corvel::certificate_problems(G_TLS_CERTIFICATE_GENERIC_ERROR), std::vector<Problem>{Problem::Other});
-  EXPECT_EQ(corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_REVOKED | G_TLS_CERTIFICATE_GENERIC_ERROR)),
-            (std::vector<Problem>{Problem::Revoked, Problem::Other}));
+  EXPECT_EQ(
+      corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_REVOKED | G_TLS_CERTIFICATE_GENERIC_ERROR)),
+      (std::vector<Problem>{Problem::Revoked, Problem::Other}));
   // A failure with no flag at all still names a problem.
   EXPECT_EQ(corvel::certificate_problems(GTlsCertificateFlags(0)), std::vector<Problem>{Problem::Other});
 }
