@@ -26,6 +26,7 @@ namespace x11 = corvel_test::x11;
 
 const std::string kSignIn = "http://127.0.0.1:" + std::to_string(NUVEL_UNREACHABLE_TEST_PORT) + "/";
 const std::string kUnreachable = "corvel://localhost/unreachable.html";
+const std::string kStarted = "page load started in `main`: ";
 const std::string kFinished = "page load finished in `main`: ";
 
 std::unique_ptr<AppProcess> start(const char* binary, const TempDir& data_home,
@@ -33,6 +34,39 @@ std::unique_ptr<AppProcess> start(const char* binary, const TempDir& data_home,
   env["XDG_DATA_HOME"] = data_home.str();
   env["G_MESSAGES_DEBUG"] = "corvel::manager::webview corvel_runtime_webkit";
   return std::make_unique<AppProcess>(binary, env);
+}
+
+// Waits until the product's output holds `steps` in this order, the first at or after `from`;
+// the offset just past the last. False if the product ends first.
+bool wait_in_order(AppProcess& app, size_t from, std::initializer_list<std::string> steps, size_t* end = nullptr) {
+  size_t at = from;
+  for (const std::string& step : steps) {
+    for (;;) {
+      std::string out = app.out();
+      size_t found = out.find(step, at);
+      if (found != std::string::npos) {
+        at = found + step.size();
+        break;
+      }
+      // Block until one more of it has been written anywhere.
+      size_t seen = 0;
+      for (size_t i = out.find(step); i != std::string::npos; i = out.find(step, i + step.size())) ++seen;
+      if (!app.wait_for_out(step, seen + 1)) return false;
+    }
+  }
+  if (end) *end = at;
+  return true;
+}
+
+// The unreachable page, shown after the failure logged as `shown`, has loaded: its own load
+// started and finished after that line. (A failed load is reported as finished too, under
+// whichever address the web view names at that moment, so a finish alone says nothing.)
+bool wait_for_unreachable_page(AppProcess& app, const std::string& shown, size_t times, size_t* end = nullptr) {
+  if (!app.wait_for_out(shown, times)) return false;
+  std::string out = app.out();
+  size_t at = 0;
+  for (size_t i = 0; i < times; ++i) at = out.find(shown, i == 0 ? 0 : at + shown.size());
+  return wait_in_order(app, at, {shown, kStarted + kUnreachable, kFinished + kUnreachable}, end);
 }
 
 // Presses Return in the window, as a person would on the focused Retry button.
@@ -50,16 +84,13 @@ TEST(Unreachable, NothingListeningShowsTheProductsPageAndRetryLoadsTheSignInPage
   auto app = start(NUVEL_UNREACHABLE_BINARY, data_home);
   const std::string shown = "showing " + kUnreachable + "?problem=network&address=http%3A%2F%2F127.0.0.1%3A" +
                             std::to_string(NUVEL_UNREACHABLE_TEST_PORT) + "%2F";
-  ASSERT_TRUE(app->wait_for_out(shown)) << app->out() << app->err();
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   x11::screenshot("/tmp/nuvel-unreachable.png");
 
-  // A retry that fails again shows the page again, in the same place of the history. The failed
-  // load is reported as finished too, under the address on show; then the new page finishes.
+  // A retry that fails again shows the page again, in the same place of the history.
   press_return(window.id);
-  ASSERT_TRUE(app->wait_for_out(shown, 2)) << app->out() << app->err();
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable, 3)) << app->out() << app->err();
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 2)) << app->out() << app->err();
 
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
   server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length, "
@@ -84,14 +115,15 @@ TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFai
                                   nlohmann::json(dead_url).dump() + ");"));
   auto app = start(NUVEL_UNREACHABLE_BINARY, data_home);
   EXPECT_EQ(server->wait_for("home")["history"], 1);
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
+  ASSERT_TRUE(wait_for_unreachable_page(*app, "showing " + kUnreachable, 1)) << app->out() << app->err();
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
 
   // The mouse's back button returns to the sign-in page; forward comes back to the unreachable page.
   x11::xdotool("mousemove --window " + std::to_string(window.id) + " 240 400 click 8");
   EXPECT_EQ(server->wait_for("home")["history"], 2);
+  const size_t back_at_home = app->out().size();
   x11::xdotool("mousemove --window " + std::to_string(window.id) + " 240 400 click 9");
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable, 2)) << app->out() << app->err();
+  ASSERT_TRUE(wait_in_order(*app, back_at_home, {kFinished + kUnreachable})) << app->out() << app->err();
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
@@ -205,7 +237,8 @@ TEST(Unreachable, TheSignInPageLoadsByItselfWhenTheNetworkMonitorReportsTheNetwo
   TempDir data_home;
   auto app =
       start(NUVEL_UNREACHABLE_BINARY, data_home, {{"GIO_USE_NETWORK_MONITOR", "portal"}, {"GTK_USE_PORTAL", "1"}});
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
+  // The product watches the network from the failure on, before it names the page to show.
+  ASSERT_TRUE(wait_for_unreachable_page(*app, "showing " + kUnreachable, 1)) << app->out() << app->err();
 
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
   server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"));
@@ -237,8 +270,7 @@ TEST(Unreachable, ASelfSignedCertificateShowsItsProblemAndNothingOfThePage) {
   server->page("/", corvel_test::test_page("report({kind: 'served'});", "<h1>Served content</h1>"));
   auto app = start(NUVEL_LOOPBACK_TLS_BINARY, data_home);
   const std::string shown = "showing " + kUnreachable + "?problem=certificate&certificate=unknown-ca&address=";
-  ASSERT_TRUE(app->wait_for_out(shown)) << app->out() << app->err();
-  ASSERT_TRUE(app->wait_for_out(kFinished + kUnreachable)) << app->out() << app->err();
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   x11::screenshot("/tmp/nuvel-certificate.png");
   // No request ever got past the handshake, so nothing of the page was served or shown.
