@@ -43,7 +43,7 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   }
 
-  auto lintian = run_command("lintian --fail-on error --suppress-tags no-manual-page '" + deb + "'");
+  auto lintian = run_command("lintian --fail-on error '" + deb + "'");
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
 
