@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -42,13 +46,46 @@ class EnginePackage : public ::testing::Test {
   TempDir work;
 };
 
-// Gone, or a zombie waiting to be reaped.
-bool ended(int pid) {
+// The state letter and parent of a process from /proc/<pid>/stat; none once it is gone.
+std::optional<std::pair<char, int>> proc_state(int pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto close = text.rfind(')');
-  return close == std::string::npos || text.compare(close + 1, 3, " Z ") == 0;
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 1));
+  std::pair<char, int> state;
+  rest >> state.first >> state.second;
+  return state;
 }
+
+// Gone, or a zombie waiting to be reaped.
+bool ended(int pid) {
+  auto state = proc_state(pid);
+  return !state || state->first == 'Z';
+}
+
+// The running children of `parent` that run `binary` (the applications a driver started).
+std::vector<int> children_running(int parent, const fs::path& binary) {
+  std::vector<int> found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::stoi(name);
+    auto state = proc_state(pid);
+    if (!state || state->second != parent || state->first == 'Z') continue;
+    if (fs::read_symlink(entry.path() / "exe", error) == binary) found.push_back(pid);
+  }
+  return found;
+}
+
+// Ends the applications a failed case left running: they hold the driver's output pipes.
+struct KillOnExit {
+  std::vector<int> pids;
+  ~KillOnExit() {
+    for (int pid : pids) kill(pid, SIGKILL);
+  }
+};
 
 TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage) {
   const std::string build = (work.path() / "build").string();
@@ -72,6 +109,8 @@ TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage
   auto created = client.post("/session", request);
   ASSERT_TRUE(created.ok()) << created.error() << " " << created.value.dump() << "\n" << driver.err();
   const std::string session = "/session/" + created.value["sessionId"].get<std::string>();
+  KillOnExit started{children_running(driver.pid(), binary)};
+  ASSERT_EQ(started.pids.size(), 1u);
 
   // The page asks once by itself and shows the answer; a second call is made here, from the page.
   auto asked = client.post(session + "/execute/async",
@@ -99,7 +138,9 @@ TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage
     if (shown == "Asking...") std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (shown == "Asking...");
   EXPECT_EQ(shown, "Hello, Corvel!");
+  // Deleting the session closes the application; the driver goes after it.
   EXPECT_TRUE(client.remove(session).ok());
+  while (!ended(started.pids[0])) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
