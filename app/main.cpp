@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/sign_in_policy.h"
+#include "app/unreachable_page.h"
 #include "engine/start.h"
 
 int main() {
@@ -14,5 +15,6 @@ int main() {
   corvel::Builder builder;
   builder.navigation_policy(std::move(*policy));
   builder.setup([](corvel::App&) -> corvel::Result<void, std::string> { return {}; });
+  builder.on_load_failed(nuvel::on_load_failed);
   corvel::start(std::move(builder), nuvel::make_context);
 }

@@ -4,24 +4,4 @@
 add_executable(corvel-embed-assets ${CMAKE_CURRENT_LIST_DIR}/../tools/embed_assets.cpp)
 target_link_libraries(corvel-embed-assets PRIVATE PkgConfig::BROTLIENC)
 
-# corvel_embed_assets(<target> <asset_dir> <function_name>)
-#
-# Adds to <target> a generated source defining `const corvel::EmbeddedAssets& <function_name>();`
-# (the name may be namespace-qualified). Adding, changing or removing a file under <asset_dir>
-# regenerates it on the next build.
-function(corvel_embed_assets target asset_dir function_name)
-  get_filename_component(dir "${asset_dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${dir}/*")
-  string(MAKE_C_IDENTIFIER "${function_name}" id)
-  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_${id}.cpp")
-  # The file list, rewritten only when it changes, so a removed asset also regenerates the source.
-  string(REPLACE ";" "\n" listing "${files}")
-  file(CONFIGURE OUTPUT "${output}.files" CONTENT "${listing}\n" @ONLY)
-  add_custom_command(
-    OUTPUT "${output}"
-    COMMAND corvel-embed-assets "${dir}" "${output}" "${function_name}"
-    DEPENDS corvel-embed-assets ${files} "${output}.files"
-    COMMENT "Embedding assets of ${dir}"
-    VERBATIM)
-  target_sources(${target} PRIVATE "${output}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/embed_assets.cmake)

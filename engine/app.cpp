@@ -18,6 +18,7 @@
 #include "engine/z85.h"
 #include "runtime/automation_info.h"
 #include "runtime/fatal.h"
+#include "runtime/program_identity.h"
 
 namespace corvel {
 namespace {
@@ -133,6 +134,10 @@ Builder& Builder::on_page_load(WebviewManager::PageLoadHandler handler) {
   on_page_load_ = std::move(handler);
   return *this;
 }
+Builder& Builder::on_load_failed(LoadFailedHandler handler) {
+  on_load_failed_ = std::move(handler);
+  return *this;
+}
 Builder& Builder::on_window_event(WindowEventHook listener) {
   window_event_listeners_.push_back(std::move(listener));
   return *this;
@@ -161,6 +166,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   WebviewManager& webviews = manager->webviews();
   webviews.invoke_handler = std::move(invoke_handler_);
   webviews.on_page_load = std::move(on_page_load_);
+  webviews.on_load_failed = std::move(on_load_failed_);
   webviews.channel_interceptor = std::move(channel_interceptor_);
   webviews.navigation_policy = std::move(navigation_policy_);
   for (auto& [scheme, handler] : uri_scheme_protocols_) webviews.register_uri_scheme_protocol(scheme, std::move(handler));
@@ -176,6 +182,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   if (manager->config().app.enable_gtk_app_id) app_id = manager->config().identifier;
   auto runtime = Runtime::create(app_id);
   if (!runtime) return fail(Error(std::move(runtime).error()));
+  set_program_identity(manager->config().identifier);
   // What a WebDriver session reports as the browser's name and version.
   set_automation_application_info(manager->package_info().name, manager->package_info().version.to_string());
 

@@ -53,6 +53,8 @@ class Builder {
   }
   Builder& register_uri_scheme_protocol(std::string scheme, SchemeHandler handler);
   Builder& on_page_load(WebviewManager::PageLoadHandler handler);
+  // Asked for every failed main-frame load of every webview (main thread).
+  Builder& on_load_failed(LoadFailedHandler handler);
   Builder& on_window_event(WindowEventHook listener);
   Builder& on_webview_event(WebviewEventHook listener);
   Builder& on_menu_event(MenuManager::AppListener listener);
@@ -72,6 +74,7 @@ class Builder {
   SetupHook setup_;
   WebviewManager::InvokeHandler invoke_handler_;
   WebviewManager::PageLoadHandler on_page_load_;
+  LoadFailedHandler on_load_failed_;
   WebviewManager::ChannelInterceptor channel_interceptor_;
   std::optional<NavigationPolicy> navigation_policy_;
   std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -99,6 +99,20 @@ struct NavigationAction {
   bool link_click = false;
 };
 
+// A main-frame load that failed before anything of its page was shown.
+struct LoadFailure {
+  enum class Kind {
+    Network,  // no network, unknown host, refused connection, timeout, broken transport
+    Tls,      // the server's certificate was not accepted
+    Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
+  };
+  enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };
+  Kind kind = Kind::Other;
+  std::string url;      // the address it tried
+  std::string message;  // the web engine's own text
+  std::vector<CertificateProblem> certificate_problems;  // Tls only
+};
+
 struct NewWindowAnswer {
   enum class Kind { Allow, Deny, Create } kind = Kind::Allow;
   WindowId window_id = 0;  // Create: the window whose first webview is handed to the web engine
@@ -114,6 +128,9 @@ struct PendingWebview {
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
   std::function<PermissionAnswer(PermissionKind)> permission_handler;
   std::function<NewWindowAnswer(const NavigationAction&)> new_window_handler;
+  // A failed main-frame load: the address of a page to show instead, or none for the web
+  // engine's own error page.
+  std::function<std::optional<std::string>(const LoadFailure&)> load_failed_handler;
   // Download started: URL and proposed destination (may be changed); answers whether to proceed.
   std::function<bool(const std::string& url, std::filesystem::path& destination)> download_started_handler;
   std::function<void(const std::string& url, std::optional<std::filesystem::path> path, bool success)>

@@ -1,6 +1,7 @@
 #include "runtime/webview_handlers.h"
 
 #include "runtime/eval_script.h"
+#include "runtime/load_failure.h"
 #include "runtime/runtime_context.h"
 #include "runtime/url_check.h"
 
@@ -184,6 +185,7 @@ void connect_page_handlers(WebKitWebView* view, const WebviewNative& native) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   // A view its page opened closes with its window instead (page_opened_view).
   if (!h.attributes.opener) g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);
+  if (h.load_failed_handler) connect_load_failure_handler(view);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), nullptr);
 }
 

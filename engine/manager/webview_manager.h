@@ -12,6 +12,7 @@
 
 #include "engine/manager/navigation_policy.h"
 #include "engine/manager/registry.h"
+#include "engine/webview/load_failure_handler.h"
 #include "engine/webview/webview.h"
 #include "runtime/http.h"
 #include "runtime/pending.h"
@@ -48,6 +49,7 @@ class WebviewManager : public Registry<Webview> {
   InvokeHandler invoke_handler;
   PageLoadHandler on_page_load;
   PermissionHandler on_permission;
+  LoadFailedHandler on_load_failed;
   ChannelInterceptor channel_interceptor;
   std::optional<NavigationPolicy> navigation_policy;
   std::vector<WebviewEventHook> event_listeners;

@@ -13,6 +13,7 @@
 #include "engine/scripts/scripts.h"
 #include "engine/url/url.h"
 #include "engine/url/utf8.h"
+#include "engine/webview/load_failure_handler.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -68,6 +69,11 @@ void install_page_load_handler(const std::shared_ptr<AppManager>& manager, Pendi
                                WebviewBuilder::PageLoadHandler own) {
   std::string label = pending.label;
   pending.on_page_load_handler = [manager, label, own = std::move(own)](const std::string& url, PageLoadEvent event) {
+    if (log::enabled(log::Level::Debug, "corvel::manager::webview")) {
+      log::debug("corvel::manager::webview", std::string("page load ") +
+                                                 (event == PageLoadEvent::Started ? "started" : "finished") + " in `" +
+                                                 label + "`: " + url);
+    }
     // The application's handler and the plugins' hooks are given the webview, so they need it registered.
     if (auto webview = manager->webviews().get(label)) {
       PageLoadPayload payload{url, event};
@@ -196,6 +202,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   install_schemes(manager, pending, origin, std::move(builder.web_resource_request_hook));
   install_page_load_handler(manager, pending, std::move(builder.page_load_handler));
   install_permission_handler(manager, pending, std::move(builder.permission_handler));
+  install_load_failed_handler(manager, pending);
   std::weak_ptr<AppManager> weak = manager;
   pending.ipc_handler = [weak](const DetachedWebview& webview, std::string uri, std::string body) {
     if (auto m = weak.lock()) handle_ipc_post_message(m, webview, std::move(uri), std::move(body));

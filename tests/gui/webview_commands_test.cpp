@@ -135,16 +135,23 @@ TEST_F(WebviewCommands, ZoomChangesWhatThePageMeasures) {
 }
 
 TEST_F(WebviewCommands, ClearingBrowsingDataRemovesCookiesAndStorage) {
-  // A fresh document of the same origin shows what the data store still holds.
-  server.page("/after", corvel_test::test_page(
-      "report({kind: 'after', cookie: document.cookie, item: localStorage.getItem('k')});"));
+  // A fresh document of the same origin shows what the data store still holds. The data is
+  // removed in the background after the command answers, so the page looks again until it is.
+  server.page("/after", corvel_test::test_page(R"(
+    if (document.cookie.includes('session=1') || localStorage.getItem('k') !== null) {
+      setTimeout(() => location.reload(), 50);
+    } else {
+      report({kind: 'after', cookie: document.cookie, item: localStorage.getItem('k')});
+    }
+  )"));
   auto app = open(R"(
     (async () => {
       document.cookie = 'session=1; max-age=3600';
       localStorage.setItem('k', 'v');
       const before = {cookie: document.cookie, item: localStorage.getItem('k')};
       const cleared = await call('clear_all_browsing_data', {});
-      report({kind: 'cleared', before, cleared});
+      // Sent before leaving the page, which would cancel the report.
+      await report({kind: 'cleared', before, cleared});
       location.href = '/after';
     })();
   )");

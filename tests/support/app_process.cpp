@@ -90,8 +90,13 @@ int AppProcess::wait() {
   return status_;
 }
 
-bool AppProcess::wait_for_out(const std::string& text) {
-  while (out_.find(text) == std::string::npos) {
+bool AppProcess::wait_for_out(const std::string& text, size_t times) {
+  auto count = [&] {
+    size_t found = 0;
+    for (size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + text.size())) ++found;
+    return found;
+  };
+  while (count() < times) {
     if (finished_) return false;
     step();
   }

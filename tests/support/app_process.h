@@ -16,8 +16,8 @@ class AppProcess {
   int pid() const { return pid_; }
   // Waits for the process to end; its exit status (or 128 + signal).
   int wait();
-  // Waits until its standard output contains `text`; false if it ends without writing it.
-  bool wait_for_out(const std::string& text);
+  // Waits until its standard output contains `text` (at least `times` times); false if it ends first.
+  bool wait_for_out(const std::string& text, size_t times = 1);
   // Asks it to stop (SIGTERM) if it still runs.
   void terminate();
   // Everything written so far; complete once `wait` has returned.

@@ -8,16 +8,25 @@
 
 namespace corvel_test {
 
-LoopbackServer::LoopbackServer(unsigned port) {
+LoopbackServer::LoopbackServer(unsigned port) : LoopbackServer(port, nullptr) {}
+
+LoopbackServer::LoopbackServer(unsigned port, GTlsCertificate* certificate) {
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
   g_main_context_push_thread_default(context_);
-  server_ = soup_server_new(nullptr, nullptr);
+  server_ = certificate ? soup_server_new("tls-certificate", certificate, nullptr) : soup_server_new(nullptr, nullptr);
   soup_server_add_handler(server_, nullptr, reinterpret_cast<SoupServerCallback>(&LoopbackServer::handle), this,
                           nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    throw std::runtime_error(error->message);
+  auto options = SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | (certificate ? SOUP_SERVER_LISTEN_HTTPS : 0));
+  if (!soup_server_listen_local(server_, port, options, &error)) {
+    std::string reason = error->message;
+    g_error_free(error);
+    g_object_unref(server_);
+    g_main_context_pop_thread_default(context_);
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+    throw std::runtime_error(reason);
   }
   GSList* uris = soup_server_get_uris(server_);
   char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
@@ -51,6 +60,10 @@ void LoopbackServer::page(const std::string& path, std::string body, std::string
 void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
   auto* self = static_cast<LoopbackServer*>(data);
   auto* message = static_cast<SoupServerMessage*>(raw_message);
+  {
+    std::lock_guard lock(self->mutex_);
+    ++self->requests_;
+  }
   SoupMessageHeaders* response_headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(response_headers, "Access-Control-Allow-Origin", "*");
   if (std::string(path) == "/report") {
@@ -104,15 +117,20 @@ std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, 
   return found;
 }
 
+size_t LoopbackServer::requests() {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 void LoopbackServer::clear() {
   std::lock_guard lock(mutex_);
   reports_.clear();
 }
 
-std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port) {
+std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port, GTlsCertificate* certificate) {
   for (int attempt = 1;; ++attempt) {
     try {
-      return std::make_unique<LoopbackServer>(port);
+      return std::make_unique<LoopbackServer>(port, certificate);
     } catch (const std::runtime_error&) {
       if (attempt == 300) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 struct _SoupServer;
+struct _GTlsCertificate;
 struct _GMainContext;
 struct _GMainLoop;
 
@@ -23,6 +24,8 @@ class LoopbackServer {
  public:
   // Port 0 picks a free one.
   explicit LoopbackServer(unsigned port = 0);
+  // HTTPS with this certificate (the server keeps a reference); the origin is "https://...".
+  LoopbackServer(unsigned port, _GTlsCertificate* certificate);
   ~LoopbackServer();
 
   // "http://127.0.0.1:<port>"
@@ -41,6 +44,8 @@ class LoopbackServer {
   std::optional<nlohmann::json> wait_for(const std::string& kind, std::chrono::milliseconds patience);
   // Drops every report not yet taken.
   void clear();
+  // How many requests reached the server's handler so far.
+  size_t requests();
 
  private:
   struct Page {
@@ -60,10 +65,11 @@ class LoopbackServer {
   std::condition_variable cv_;
   std::map<std::string, Page> pages_;
   std::deque<nlohmann::json> reports_;
+  size_t requests_ = 0;
 };
 
 // A server on a fixed port (the product's build loads its page from one). Another test run may
 // hold the port for a while, so binding is retried; after a minute it gives up by throwing.
-std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port);
+std::unique_ptr<LoopbackServer> serve_on_fixed_port(unsigned port, _GTlsCertificate* certificate = nullptr);
 
 }  // namespace corvel_test

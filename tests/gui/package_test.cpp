@@ -1,0 +1,66 @@
+// The product's Debian package, made by CPack: its control data, lintian's verdict (errors only),
+// apt's view of installing it here, and the packaged program starting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/app_process.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x11.h"
+
+namespace {
+
+using corvel_test::run_command;
+using corvel_test::TempDir;
+namespace fs = std::filesystem;
+namespace x11 = corvel_test::x11;
+
+// The control field's value, from dpkg-deb --field.
+std::string field(const std::string& deb, const std::string& name) {
+  auto value = run_command("dpkg-deb --field '" + deb + "' " + name);
+  return value.output.substr(0, value.output.find_last_not_of('\n') + 1);
+}
+
+TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
+  TempDir out;
+  auto packed = run_command("cpack --config '" CORVEL_BINARY_DIR "/CPackConfig.cmake' -G DEB -B '" + out.str() + "'");
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  auto arch = run_command("dpkg --print-architecture");
+  const std::string deb =
+      (out.path() / ("nuvel-auth_" NUVEL_VERSION "_" + arch.output.substr(0, arch.output.find('\n')) + ".deb"))
+          .string();
+  ASSERT_TRUE(fs::exists(deb)) << packed.output;
+
+  auto info = run_command("dpkg-deb --info '" + deb + "'");
+  ASSERT_EQ(info.status, 0) << info.output;
+  EXPECT_EQ(field(deb, "Package"), "nuvel-auth");
+  EXPECT_EQ(field(deb, "Version"), NUVEL_VERSION);
+  // Worked out by dpkg-shlibdeps from the binary.
+  const std::string depends = field(deb, "Depends");
+  for (const char* library : {"libwebkit2gtk-4.1-0", "libgtk-3-0", "libsoup-3.0-0", "libc6"}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << depends;
+  }
+
+  auto lintian = run_command("lintian --fail-on error '" + deb + "'");
+  EXPECT_EQ(lintian.status, 0) << lintian.output;
+  EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+
+  // apt resolves every dependency on this Debian 12 machine (a simulation: nothing is installed).
+  auto apt = run_command("apt-get install --simulate --no-install-recommends '" + deb + "'");
+  EXPECT_EQ(apt.status, 0) << apt.output;
+  EXPECT_NE(apt.output.find("Inst nuvel-auth"), std::string::npos) << apt.output;
+
+  TempDir root, data_home;
+  auto extracted = run_command("dpkg-deb -x '" + deb + "' '" + root.str() + "'");
+  ASSERT_EQ(extracted.status, 0) << extracted.output;
+  EXPECT_TRUE(fs::exists(root.path() / "usr/share/applications" / (NUVEL_IDENTIFIER ".desktop")));
+  EXPECT_TRUE(fs::exists(root.path() / "usr/share/doc/nuvel-auth/copyright"));
+  corvel_test::AppProcess app((root.path() / "usr/bin/nuvel-auth").string(), {{"XDG_DATA_HOME", data_home.str()}});
+  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
+  x11::request_close(window.id);
+  EXPECT_EQ(app.wait(), 0) << app.err();
+}
+
+}  // namespace

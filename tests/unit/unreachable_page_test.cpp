@@ -1,0 +1,89 @@
+#include "app/unreachable_page.h"
+
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include "runtime/load_failure.h"
+
+namespace {
+
+using corvel::LoadFailure;
+using Kind = LoadFailure::Kind;
+using Problem = LoadFailure::CertificateProblem;
+
+LoadFailure failure(Kind kind, std::string url, std::vector<Problem> problems = {}) {
+  LoadFailure f;
+  f.kind = kind;
+  f.url = std::move(url);
+  f.certificate_problems = std::move(problems);
+  return f;
+}
+
+TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
+  struct Case {
+    LoadFailure failure;
+    std::optional<std::string> page;
+  } cases[] = {
+      {failure(Kind::Network, "https://auth.nuvel.com/"),
+       "corvel://localhost/unreachable.html?problem=network&address=https%3A%2F%2Fauth.nuvel.com%2F"},
+      {failure(Kind::Network, "http://127.0.0.1:8000/a?b=c&d#e"),
+       "corvel://localhost/unreachable.html?problem=network&address=http%3A%2F%2F127.0.0.1%3A8000%2Fa%3Fb%3Dc%26d%23e"},
+      {failure(Kind::Tls, "https://auth.nuvel.com/", {Problem::UnknownCa, Problem::Expired}),
+       "corvel://localhost/unreachable.html?problem=certificate&certificate=unknown-ca,expired"
+       "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
+      {failure(Kind::Tls, "HTTPS://auth.nuvel.com/", {Problem::Other}),
+       "corvel://localhost/"
+       "unreachable.html?problem=certificate&certificate=other&address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
+      // The web engine's own handling: not about reaching a server, or not a web address.
+      {failure(Kind::Other, "https://auth.nuvel.com/"), std::nullopt},
+      {failure(Kind::Network, "corvel://localhost/unreachable.html?problem=network"), std::nullopt},
+      {failure(Kind::Network, "file:///tmp/x.html"), std::nullopt},
+      {failure(Kind::Network, "not a url"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nuvel::unreachable_page(c.failure), c.page) << c.failure.url;
+  }
+}
+
+TEST(LoadFailureKind, CancelledAndInterruptedLoadsAreNoFailures) {
+  struct Case {
+    GQuark domain;
+    int code;
+    std::optional<Kind> kind;
+  } cases[] = {
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, std::nullopt},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, std::nullopt},
+      {WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD, std::nullopt},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, std::nullopt},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, Kind::Network},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, Kind::Network},
+      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, Kind::Network},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, Kind::Network},
+      {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_PARSING, Kind::Network},
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, Kind::Network},
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, Kind::Tls},
+      {G_IO_ERROR, G_IO_ERROR_NOT_FOUND, Kind::Other},
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, Kind::Other},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, Kind::Other},
+  };
+  for (const Case& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "x");
+    EXPECT_EQ(corvel::load_failure_kind(error), c.kind) << g_quark_to_string(c.domain) << " " << c.code;
+    g_error_free(error);
+  }
+}
+
+TEST(CertificateProblems, EveryFlagInWordsAndUnknownFlagsAsOther) {
+  EXPECT_EQ(
+      corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY)),
+      (std::vector<Problem>{Problem::UnknownCa, Problem::BadIdentity}));
+  EXPECT_EQ(corvel::certificate_problems(G_TLS_CERTIFICATE_EXPIRED), std::vector<Problem>{Problem::Expired});
+  EXPECT_EQ(corvel::certificate_problems(G_TLS_CERTIFICATE_GENERIC_ERROR), std::vector<Problem>{Problem::Other});
+  EXPECT_EQ(
+      corvel::certificate_problems(GTlsCertificateFlags(G_TLS_CERTIFICATE_REVOKED | G_TLS_CERTIFICATE_GENERIC_ERROR)),
+      (std::vector<Problem>{Problem::Revoked, Problem::Other}));
+  // A failure with no flag at all still names a problem.
+  EXPECT_EQ(corvel::certificate_problems(GTlsCertificateFlags(0)), std::vector<Problem>{Problem::Other});
+}
+
+}  // namespace
