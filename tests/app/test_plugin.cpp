@@ -1,5 +1,6 @@
 #include "tests/app/test_plugin.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "engine/async_runtime.h"
@@ -8,8 +9,10 @@
 
 namespace {
 
-// "nope" is admitted but handled by nobody.
-const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "nope"};
+// "nope" is admitted but handled by nobody. "hold" is handled and never answered; "holds" says
+// how many times it ran.
+const char* const kCommands[] = {"echo", "fail", "big", "bytes", "labels", "nope", "hold", "holds"};
+std::atomic<int> holds{0};
 const char* const kEventCommands[] = {"listen", "unlisten", "emit", "emit_to"};
 
 void big(const corvel::Invoke& invoke) {
@@ -43,6 +46,10 @@ bool handle(corvel::Invoke invoke) {
     corvel::async_runtime::spawn([invoke] { big(invoke); });
   } else if (command == "bytes") {
     bytes(invoke);
+  } else if (command == "hold") {
+    ++holds;  // the invoke, and with it the only responder, is dropped unanswered
+  } else if (command == "holds") {
+    invoke.resolver.resolve(holds.load());
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});

@@ -11,7 +11,7 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels; and its scheme
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, hold, holds; and its scheme
 // "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
 // Admits every command of the test and event plugins for local pages and loopback pages.

@@ -18,6 +18,8 @@ class AppProcess {
   int wait();
   // Waits until its standard output contains `text`; false if it ends without writing it.
   bool wait_for_out(const std::string& text);
+  // Whether it still runs; reads its output for up to 100 ms meanwhile.
+  bool running();
   // Asks it to stop (SIGTERM) if it still runs.
   void terminate();
   // Everything written so far; complete once `wait` has returned.
