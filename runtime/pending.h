@@ -96,6 +96,8 @@ struct PendingWebview {
   std::function<void(const DetachedWebview&, std::string uri, std::string body)> ipc_handler;
   std::function<bool(const std::string& url)> navigation_handler;
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
+  // A main-frame load committed: the document that was there is gone.
+  std::function<void()> load_committed_handler;
   std::function<PermissionAnswer(PermissionKind)> permission_handler;
   std::function<NewWindowAnswer(const std::string& url)> new_window_handler;
   // Download started: URL and proposed destination (may be changed); answers whether to proceed.

@@ -48,11 +48,12 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  WebviewNative* native = native_of(view);
   if (event == WEBKIT_LOAD_COMMITTED) {
     flush_pending_scripts(view);
     release_parked_requests(view);
+    if (native && native->handlers.load_committed_handler) native->handlers.load_committed_handler();
   }
-  WebviewNative* native = native_of(view);
   if (!native || !native->handlers.on_page_load_handler) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
