@@ -31,6 +31,7 @@ void AppHandle::cleanup_before_exit() const {
   manager_->resources().clear();
   for (auto& [label, window] : manager_->windows().all()) window.resources_table().clear();
   for (auto& [label, webview] : manager_->webviews().all()) webview.resources_table().clear();
+  manager_->plugins().drop_all();
 }
 
 EngineResult<void> AppHandle::plugin(std::unique_ptr<Plugin> plugin) const {

@@ -28,7 +28,8 @@ class AppHandle {
 
   // Posts the exit request through the loop; if the loop is gone, cleans up and ends the process.
   void exit(int code) const;
-  // Clears the application's, every window's and every webview's resource table.
+  // Clears the application's, every window's and every webview's resource table, then drops the
+  // plugins (their drop hooks run). Once, at exit, after the exit event has been delivered.
   void cleanup_before_exit() const;
   // Initialises and registers one plugin.
   EngineResult<void> plugin(std::unique_ptr<Plugin> plugin) const;

@@ -169,6 +169,17 @@ bool PluginStore::register_plugin(std::unique_ptr<Plugin> plugin) {
   return !replaced.empty();  // the replaced plugins are destroyed here, running their drop hooks
 }
 
+void PluginStore::drop_all() {
+  std::vector<std::unique_ptr<Plugin>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped = std::move(plugins_);
+    plugins_.clear();
+  }
+  // In registration order, as they were set up.
+  for (auto& plugin : dropped) plugin.reset();
+}
+
 std::vector<std::string> PluginStore::names() const {
   Hold hold(*this);
   std::vector<std::string> out;

@@ -143,6 +143,11 @@ class PluginStore {
   void on_page_load(const Webview& webview, const PageLoadPayload& payload);
   void on_event(const AppHandle& app, const RunEvent& event);
 
+  // Drops every plugin, running each drop hook once, outside the lock. At exit: a plugin holds
+  // the application handle, which holds the manager that owns this store, so nothing else would
+  // ever free them.
+  void drop_all();
+
   // Initialises and registers under one hold of the lock (AppHandle::plugin).
   EngineResult<void> initialize_and_register(std::unique_ptr<Plugin> plugin, const AppHandle& app,
                                              const std::map<std::string, nlohmann::json>& config);

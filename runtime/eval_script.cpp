@@ -12,10 +12,15 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (value) g_object_unref(value);
-  if (error) {
+  if (!error) return;
+  // Scripts whose last value cannot be handed back (a Promise, a function) ran all the same: that
+  // is the normal case of delivery scripts, not a failure.
+  if (g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
+    log::debug("corvel_runtime_webkit", error->message);
+  } else {
     log::error("corvel_runtime_webkit", error->message);
-    g_error_free(error);
   }
+  g_error_free(error);
 }
 
 // Every callback in a block of its own: one that throws leaves the rest running; the first error

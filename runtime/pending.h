@@ -126,6 +126,8 @@ struct PendingWebview {
   std::function<void(const DetachedWebview&, std::string uri, std::string body)> ipc_handler;
   std::function<bool(const NavigationAction&)> navigation_handler;
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
+  // A main-frame load committed: the document that was there is gone.
+  std::function<void()> load_committed_handler;
   std::function<PermissionAnswer(PermissionKind)> permission_handler;
   std::function<NewWindowAnswer(const NavigationAction&)> new_window_handler;
   // A failed main-frame load: the address of a page to show instead, or none for the web

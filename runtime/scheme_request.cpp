@@ -57,8 +57,46 @@ void finish_with_response(WebKitURISchemeRequest* request, HttpResponse response
   g_bytes_unref(bytes);
 }
 
+// Requests of one web view that their handler let go of unanswered. They stay open, so the
+// page's call stays pending: failing it would look to the bridge like a blocked transport, and it
+// would send the same call again. They are finished when the page that made them goes.
+struct ParkedRequests {
+  std::vector<WebKitURISchemeRequest*> requests;
+};
+
+GQuark parked_quark() {
+  static const GQuark quark = g_quark_from_static_string("corvel-parked-scheme-requests");
+  return quark;
+}
+
+void finish_parked(gpointer data) {
+  auto* parked = static_cast<ParkedRequests*>(data);
+  for (WebKitURISchemeRequest* request : parked->requests) {
+    finish_error(request, "the page that made the request is gone");
+    g_object_unref(request);
+  }
+  delete parked;
+}
+
+// Main thread. Takes over the reference.
+void park(WebKitURISchemeRequest* request) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const WebviewNative* native = view ? WebviewNative::of(view) : nullptr;
+  if (!native || native->destroyed) {
+    finish_error(request, "the scheme handler dropped the request without answering");
+    g_object_unref(request);
+    return;
+  }
+  auto* parked = static_cast<ParkedRequests*>(g_object_get_qdata(G_OBJECT(view), parked_quark()));
+  if (!parked) {
+    parked = new ParkedRequests;
+    g_object_set_qdata_full(G_OBJECT(view), parked_quark(), parked, finish_parked);
+  }
+  parked->requests.push_back(request);
+}
+
 // One request waiting for its answer. Holds WebKit's request until then; a request whose every
-// responder went away unanswered is finished with an error, so the page does not wait forever.
+// responder went away unanswered is parked with its web view.
 class PendingRequest {
  public:
   PendingRequest(WebKitURISchemeRequest* request, std::shared_ptr<RuntimeContext> context)
@@ -67,10 +105,8 @@ class PendingRequest {
   ~PendingRequest() {
     WebKitURISchemeRequest* request = request_.exchange(nullptr);
     if (!request) return;
-    (void)context_->send_user_message(message::Task{[request] {
-      finish_error(request, "the scheme handler dropped the request without answering");
-      g_object_unref(request);
-    }});
+    // A loop that has ended takes no task: the process is ending with the request.
+    (void)context_->send_user_message(message::Task{[request] { park(request); }});
   }
 
   void respond(HttpResponse response) {
@@ -175,6 +211,10 @@ std::string webview_label(WebKitWebView* view) {
 
 void set_webview_label(WebKitWebView* view, const std::string& label) {
   g_object_set_qdata_full(G_OBJECT(view), label_quark(), g_strdup(label.c_str()), g_free);
+}
+
+void release_parked_requests(WebKitWebView* view) {
+  g_object_set_qdata(G_OBJECT(view), parked_quark(), nullptr);  // finishes them
 }
 
 void register_scheme(WebKitWebContext* web_context, const std::string& scheme, std::shared_ptr<RuntimeContext> context) {

@@ -18,6 +18,10 @@ class RuntimeContext;
 // a context each keep their own (the asset scheme answers with the requesting page's origin).
 void register_scheme(WebKitWebContext* web_context, const std::string& scheme, std::shared_ptr<RuntimeContext> context);
 
+// Finishes, with an error, the requests of the view whose handler let go of them unanswered: its
+// page is gone (a main-frame load committed, or the view was destroyed).
+void release_parked_requests(WebKitWebView* view);
+
 // The label a web view carries under "webview_id"; empty when it carries none.
 std::string webview_label(WebKitWebView* view);
 void set_webview_label(WebKitWebView* view, const std::string& label);

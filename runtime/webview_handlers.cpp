@@ -3,6 +3,7 @@
 #include "runtime/eval_script.h"
 #include "runtime/load_failure.h"
 #include "runtime/runtime_context.h"
+#include "runtime/scheme_request.h"
 #include "runtime/url_check.h"
 
 namespace corvel {
@@ -56,8 +57,12 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_COMMITTED) flush_pending_scripts(view);
   WebviewNative* native = native_of(view);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    flush_pending_scripts(view);
+    release_parked_requests(view);
+    if (native && native->handlers.load_committed_handler) native->handlers.load_committed_handler();
+  }
   if (!native || !native->handlers.on_page_load_handler) return;
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
@@ -107,6 +112,7 @@ void on_page_close(WebKitWebView* view, gpointer) {
 
 void on_view_destroy(GtkWidget* widget, gpointer) {
   if (WebviewNative* native = native_of(WEBKIT_WEB_VIEW(widget))) native->destroyed = true;
+  release_parked_requests(WEBKIT_WEB_VIEW(widget));
 }
 
 // ---- downloads

@@ -1,5 +1,7 @@
 #include "engine/event/drag_drop_payload.h"
 
+#include "engine/config/embedded_assets.h"
+
 namespace corvel {
 
 std::string drag_event_name(DragDropEvent::Kind kind) {
@@ -15,7 +17,10 @@ std::string drag_event_name(DragDropEvent::Kind kind) {
 nlohmann::json drag_drop_payload(const DragDropEvent& event) {
   if (event.kind == DragDropEvent::Kind::Leave) return nullptr;
   nlohmann::json payload = {{"position", {{"x", event.x}, {"y", event.y}}}};
-  if (!event.paths.empty()) payload["paths"] = event.paths;
+  if (event.paths.empty()) return payload;
+  // File names are bytes; JSON text must be UTF-8, so invalid sequences become U+FFFD.
+  nlohmann::json& paths = payload["paths"] = nlohmann::json::array();
+  for (const std::string& path : event.paths) paths.push_back(utf8_lossy(path));
   return payload;
 }
 

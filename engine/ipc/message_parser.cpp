@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/ipc/json_nesting.h"
 #include "runtime/header_syntax.h"
 
 namespace corvel {
@@ -159,6 +160,8 @@ Fault read_members(json& root, IpcMessage& out) {
 }  // namespace
 
 Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url) {
+  // The payload sits one level inside the message: it may nest as deeply as on the scheme.
+  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
   DuplicateScan scan;
   json root;
   try {

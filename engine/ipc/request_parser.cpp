@@ -6,6 +6,7 @@
 
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
+#include "engine/ipc/json_nesting.h"
 #include "engine/url/percent_encoding.h"
 #include "engine/url/url.h"
 #include "runtime/header_syntax.h"
@@ -60,6 +61,8 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
     return fail("content type " + media_type + " is not implemented");
   }
   if (bytes.empty()) return InvokeBody(nlohmann::json::object());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto fault = json_nesting_fault(text)) return fail(std::move(*fault));
   try {
     return InvokeBody(nlohmann::json::parse(bytes.begin(), bytes.end()));
   } catch (const nlohmann::json::exception& e) {

@@ -84,6 +84,15 @@ void install_page_load_handler(const std::shared_ptr<AppManager>& manager, Pendi
   };
 }
 
+// Script listeners belong to the document that registered them: when it goes, so do they, or a
+// page that listened for a close request and then reloaded would keep its window open for ever.
+void install_load_committed_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending) {
+  std::weak_ptr<AppManager> weak = manager;
+  pending.load_committed_handler = [weak, label = pending.label] {
+    if (auto m = weak.lock()) m->listeners().unlisten_all_js(label);
+  };
+}
+
 void install_permission_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending,
                                 WebviewBuilder::PermissionHandler own) {
   if (!own && !manager->webviews().on_permission) return;
@@ -201,6 +210,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
       initialization_scripts(*manager, window_label, pending.label, pending.attributes);
   install_schemes(manager, pending, origin, std::move(builder.web_resource_request_hook));
   install_page_load_handler(manager, pending, std::move(builder.page_load_handler));
+  install_load_committed_handler(manager, pending);
   install_permission_handler(manager, pending, std::move(builder.permission_handler));
   install_load_failed_handler(manager, pending);
   std::weak_ptr<AppManager> weak = manager;

@@ -21,8 +21,17 @@
     callbacks.delete(id)
   }
 
+  // Ids stay random; one already taken is drawn again, or two calls would share an answer.
+  function freeCallbackId() {
+    const draw = new Uint32Array(1)
+    do {
+      window.crypto.getRandomValues(draw)
+    } while (callbacks.has(draw[0]))
+    return draw[0]
+  }
+
   function transformCallback(callback, once = false) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
+    const id = freeCallbackId()
     callbacks.set(id, (data) => {
       if (once) unregisterCallback(id)
       return callback && callback(data)

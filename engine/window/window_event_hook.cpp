@@ -3,6 +3,7 @@
 #include "engine/app_manager.h"
 #include "engine/event/drag_drop_payload.h"
 #include "engine/event/emit.h"
+#include "engine/scripts/template.h"
 #include "engine/window/window.h"
 #include "runtime/log.h"
 
@@ -38,7 +39,8 @@ WindowScriptEvent script_event(const we::ThemeChanged& e) {
 void emit_script_event(const Window& window, const WindowScriptEvent& event) {
   AppManager& manager = *window.manager();
   if (log::enabled(log::Level::Debug, "corvel::manager")) {
-    log::debug("corvel::manager", "window event " + event.name + " of `" + window.label() + "`: " + event.payload.dump());
+    log::debug("corvel::manager", "window event " + event.name + " of `" + window.label() + "`: " +
+                                    scripts::json_text(event.payload));
   }
   // A webview window's drags also reach subscriptions aimed at its webview (same label).
   auto emitted = event.is_drag && window.is_webview_window()

@@ -7,9 +7,13 @@
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
 //   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" |
-//                        "navigation-policy" | ""
+//                        "navigation-policy" | "cycles" (CORVEL_TEST_CYCLES window-and-webview cycles, default 500) | ""
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -147,6 +151,68 @@ void open_side_window(const corvel::AppHandle& handle) {
   if (!created) say("side: " + created.error().to_string());
 }
 
+// Window-and-webview cycles: each window is created with its webview and closed, and the next one
+// waits for its destruction. Open file descriptors and registry sizes are printed at the end of
+// every cycle, as "cycle <n> fds <count> windows <count> webviews <count>".
+struct Cycles {
+  std::mutex mutex;
+  std::condition_variable destroyed;
+  bool gone = false;
+};
+
+Cycles& cycles() {
+  static Cycles instance;
+  return instance;
+}
+
+size_t open_fds() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Child processes (WebKit's web processes among them).
+size_t child_processes() {
+  size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (int pid = 0; children >> pid;) ++count;
+  }
+  return count;
+}
+
+void run_cycles(const corvel::AppHandle& handle, int count) {
+  const size_t children_before = child_processes();
+  for (int i = 0; i < count; ++i) {
+    {
+      std::lock_guard lock(cycles().mutex);
+      cycles().gone = false;
+    }
+    auto created = corvel::WindowBuilder(handle, "cycle")
+                       .with_webview(corvel::WebviewBuilder("cycle", *corvel::webview_url_from_string("index.html")));
+    if (!created) return say("cycle failed: " + created.error().to_string());
+    (void)created->first.dispatcher().close();
+    std::unique_lock lock(cycles().mutex);
+    cycles().destroyed.wait(lock, [] { return cycles().gone; });
+    lock.unlock();
+    // The closed webview's web process winds down on its own; counts are taken once it has.
+    while (child_processes() > children_before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    say("cycle " + std::to_string(i) + " fds " + std::to_string(open_fds()) + " windows " +
+        std::to_string(handle.windows().size()) + " webviews " + std::to_string(handle.webviews().size()));
+  }
+  say("cycles done");
+}
+
+void note_cycle_destroyed(const corvel::RunEvent& event) {
+  auto* window = event.get<corvel::run_event::WindowEvent>();
+  if (!window || window->label != "cycle" || !std::holds_alternative<corvel::window_event::Destroyed>(window->event)) {
+    return;
+  }
+  std::lock_guard lock(cycles().mutex);
+  cycles().gone = true;
+  cycles().destroyed.notify_all();
+}
+
 void print_event(const corvel::RunEvent& event) {
   if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
     if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) say("destroyed: " + window->label);
@@ -176,6 +242,10 @@ int main() {
     corvel::AppHandle handle = app.handle();
     if (scenario == "managers") try_bad_windows(handle);
     if (scenario == "page-load") open_side_window(handle);
+    if (scenario == "cycles") {
+      const int count = std::stoi(env_or("CORVEL_TEST_CYCLES", "500"));
+      std::thread([handle, count] { run_cycles(handle, count); }).detach();
+    }
     if (scenario == "exit-3" || scenario == "prevent-then-exit") {
       std::thread([handle, scenario] {
         handle.manager()->resources().add(std::make_shared<NoisyResource>());
@@ -189,6 +259,7 @@ int main() {
   corvel::start(std::move(builder), make_context,
                 [scenario, prevented](const corvel::AppHandle& app, const corvel::RunEvent& event) mutable {
                   print_event(event);
+                  note_cycle_destroyed(event);
                   if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
                     if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) {
                       say("after destroy of " + window->label + ": window " +

@@ -1,5 +1,6 @@
 #include "tests/app/test_plugin.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "engine/async_runtime.h"
@@ -11,6 +12,9 @@
 #include "engine/ipc/invoke.h"
 
 namespace {
+
+// "hold" is handled and never answered; "holds" says how many times it ran.
+std::atomic<int> holds{0};
 
 void big(const corvel::Invoke& invoke) {
   auto size = corvel::command_arg<size_t>(invoke, "size");
@@ -66,6 +70,10 @@ bool handle(corvel::Invoke invoke) {
     invoke.resolver.resolve(nlohmann::json{{"windows", windows}, {"webviews", webviews}});
   } else if (command == "emit_many") {
     emit_many(invoke);
+  } else if (command == "hold") {
+    ++holds;  // the invoke, and with it the only responder, is dropped unanswered
+  } else if (command == "holds") {
+    invoke.resolver.resolve(holds.load());
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});

@@ -11,6 +11,7 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, registered; and its scheme
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, registered, hold,
+// holds; and its scheme
 // "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();

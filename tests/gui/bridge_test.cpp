@@ -25,6 +25,14 @@ class Bridge : public ::testing::Test {
         CORVEL_TEST_APP_BINARY,
         std::map<std::string, std::string>{{"CORVEL_TEST_URL", server.url(path)}, {"XDG_DATA_HOME", data.str()}});
   }
+
+  // The report of that kind, or nothing once the app has ended without sending it.
+  std::optional<nlohmann::json> report_while_running(AppProcess& app, const std::string& kind) {
+    while (app.running()) {
+      if (auto report = server.wait_for(kind, std::chrono::milliseconds(100))) return report;
+    }
+    return server.wait_for(kind, std::chrono::milliseconds(0));
+  }
 };
 
 // Keeps the invoke key the bridge sends, so the page can also speak the message transport itself.
@@ -131,6 +139,99 @@ TEST_F(Bridge, ABlockedSchemeFetchSwitchesThePageToTheMessageTransport) {
   EXPECT_EQ(r["fetchesAfterFirst"], 1);
   EXPECT_EQ(r["fetchesAfterAll"], 1);
   app->terminate();
+}
+
+TEST_F(Bridge, ACallNeverAnsweredStaysPendingRunsOnceAndTheSchemeTransportStays) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      await I.invoke('plugin:test|echo', {});  // learns the key
+      let settled = 0;
+      const note = () => { settled++ };
+      I.invoke('plugin:test|hold', {}).then(note, note);
+      // A call whose invoke key is wrong is dropped, and stays pending too.
+      realFetch('ipc://localhost/plugin%3Atest%7Chold', {method: 'POST', body: '{}', headers: {
+        'Content-Type': 'application/json', 'Corvel-Callback': '1', 'Corvel-Error': '2',
+        'Corvel-Invoke-Key': 'wrong', 'Origin': location.origin}}).then(note, note);
+      // Had the drops failed the requests, the bridge would have switched transports and sent
+      // the held call again before these.
+      const first = await I.invoke('plugin:test|holds', {});
+      const fetchesBefore = ipcFetches;
+      const second = await I.invoke('plugin:test|holds', {});
+      report({kind: 'held', first, second, settled, schemeCalls: ipcFetches - fetchesBefore});
+    })();
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("held");
+  EXPECT_EQ(r["first"], 1);
+  EXPECT_EQ(r["second"], 1);
+  EXPECT_EQ(r["settled"], 0);
+  EXPECT_EQ(r["schemeCalls"], 1);
+  app->terminate();
+}
+
+TEST_F(Bridge, DeeplyNestedBodiesAreRefusedOnBothTransportsAndTheAppLivesOn) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      await I.invoke('plugin:test|echo', {});  // learns the key
+      const deep = '{"event":"x","payload":' + '['.repeat(70000) + ']'.repeat(70000) + '}';
+      const response = await realFetch('ipc://localhost/plugin%3Aevent%7Cemit', {method: 'POST', body: deep,
+        headers: {'Content-Type': 'application/json', 'Corvel-Callback': '1', 'Corvel-Error': '2',
+                  'Corvel-Invoke-Key': invokeKey}});
+      const scheme = {status: response.status, text: await response.text()};
+      // A malformed message is reported in the page's console.
+      const consoleError = new Promise((resolve) => { console.error = resolve });
+      window.ipc.postMessage('{"cmd":"plugin:event|emit","callback":1,"error":2,"options":{},' +
+                             '"__CORVEL_INVOKE_KEY__":"' + invokeKey + '","payload":' + deep + '}');
+      const message = await consoleError;
+      const after = await I.invoke('plugin:test|echo', {still: 'here'});
+      report({kind: 'deep', scheme, message, after});
+    })();
+  )"));
+  auto app = open("/");
+  std::optional<nlohmann::json> report = report_while_running(*app, "deep");
+  ASSERT_TRUE(report) << "the app ended: " << app->err().substr(0, 2000);
+  nlohmann::json& r = *report;
+  EXPECT_EQ(r["scheme"]["status"], 500);
+  EXPECT_EQ(r["scheme"]["text"], "JSON nested deeper than 512 levels");
+  EXPECT_EQ(r["message"], "JSON nested deeper than 512 levels");
+  EXPECT_EQ(r["after"]["payload"], (nlohmann::json{{"still", "here"}}));
+  app->terminate();
+}
+
+TEST_F(Bridge, PlainArraysArriveUnchangedOnBothTransports) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      const mixed = await I.invoke('plugin:test|echo', [256, 'a', 1, -1, 0.5]);
+      const bytes = await I.invoke('plugin:test|echo', [0, 7, 255]);
+      const viaPost = await viaMessage('plugin:test|echo', [256, 'a']);
+      report({kind: 'arrays', mixed, bytes: bytesOf(bytes), viaPost});
+    })();
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("arrays");
+  EXPECT_EQ(r["mixed"]["payload"], nlohmann::json::parse(R"([256, "a", 1, -1, 0.5])"));
+  EXPECT_EQ(r["bytes"], (nlohmann::json{0, 7, 255}));
+  EXPECT_EQ(r["viaPost"]["payload"], nlohmann::json::parse(R"([256, "a"])"));
+  app->terminate();
+}
+
+TEST_F(Bridge, AChannelFetchLogsNothingAboveDebug) {
+  server.page("/", corvel_test::test_page(std::string(kCaptureKey) + R"(
+    (async () => {
+      await I.invoke('plugin:test|echo', {});  // learns the key
+      const big = await viaMessage('plugin:test|big', {size: 20000});
+      report({kind: 'quiet', bigLength: big.data.length, fetches: ipcFetches});
+    })();
+  )"));
+  auto app = open("/");
+  nlohmann::json r = server.wait_for("quiet");
+  EXPECT_EQ(r["bigLength"], 20000);
+  EXPECT_EQ(r["fetches"], 2);  // the first call and the channel fetch
+  app->terminate();
+  app->wait();
+  const std::string err = app->err();
+  EXPECT_EQ(err.find("Unsupported result type"), std::string::npos) << err;
+  EXPECT_EQ(err.find("CRITICAL"), std::string::npos) << err;
 }
 
 TEST_F(Bridge, APluginsSchemeIsServedToEveryWebview) {

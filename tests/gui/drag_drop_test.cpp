@@ -123,18 +123,18 @@ struct Heard {
   std::vector<json> dom_drops;
 };
 
-// Collects reports until both listeners have heard `last`, then orders them as the page heard them.
-Heard collect_until(LoopbackServer& server, const std::string& last) {
+// Collects reports until both listeners have heard `last` (or the app has ended), then orders
+// them as the page heard them.
+Heard collect_until(LoopbackServer& server, AppProcess& app, const std::string& last) {
   std::vector<json> drags;
   Heard heard;
   int finished = 0;
-  while (finished < 2) {
-    json report = server.next_report();
-    std::string kind = report.value("kind", "");
-    if (kind == "dom-drop") heard.dom_drops.push_back(report);
-    if (kind != "drag") continue;
-    if (report["event"] == last) ++finished;
-    drags.push_back(report);
+  while (finished < 2 && app.running()) {
+    while (auto drop = server.wait_for("dom-drop", std::chrono::milliseconds(0))) heard.dom_drops.push_back(*drop);
+    while (auto report = server.wait_for("drag", std::chrono::milliseconds(0))) {
+      if ((*report)["event"] == last) ++finished;
+      drags.push_back(std::move(*report));
+    }
   }
   std::sort(drags.begin(), drags.end(), [](const json& a, const json& b) { return a["order"] < b["order"]; });
   for (json& d : drags) heard.by_listener[d["listener"]].push_back(d);
@@ -214,7 +214,7 @@ class DragDrop : public ::testing::Test {
     server.page("/", corvel_test::test_page(kListeners, kBody, "Drop target"));
   }
 
-  std::unique_ptr<AppProcess> open_main_window() {
+  std::unique_ptr<AppProcess> open_main_window(std::map<std::string, std::string> env = {}) {
     json windows = json::array({{{"label", "main"},
                                  {"title", "Drop target"},
                                  {"url", server.url("/")},
@@ -222,9 +222,9 @@ class DragDrop : public ::testing::Test {
                                  {"y", kWindowY},
                                  {"width", kWindowWidth},
                                  {"height", kWindowHeight}}});
-    auto app = std::make_unique<AppProcess>(
-        CORVEL_TEST_APP_BINARY,
-        std::map<std::string, std::string>{{"CORVEL_TEST_WINDOWS", windows.dump()}, {"XDG_DATA_HOME", data.str()}});
+    env["CORVEL_TEST_WINDOWS"] = windows.dump();
+    env["XDG_DATA_HOME"] = data.str();
+    auto app = std::make_unique<AppProcess>(CORVEL_TEST_APP_BINARY, env);
     json listening = server.wait_for("listening");
     EXPECT_FALSE(listening.contains("error")) << listening.dump();
     x11::wait_for_window("Drop target");
@@ -236,7 +236,7 @@ TEST_F(DragDrop, DroppedFilesReachListenersButNotThePage) {
   DragSource source("Drag source", paths);
   auto app = open_main_window();
   x11::xdotool(drag_into_window() + "mouseup 1");
-  Heard heard = collect_until(server, "corvel://drag-drop");
+  Heard heard = collect_until(server, *app, "corvel://drag-drop");
 
   const std::vector<json>& any =
       expect_stream(heard, {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-drop"}, paths);
@@ -253,9 +253,23 @@ TEST_F(DragDrop, ADragThatLeavesWithoutDroppingEndsWithALeave) {
   int home_x = kSourceX + kSourceSize / 2, home_y = kSourceY + kSourceSize / 2;
   x11::xdotool(drag_into_window() + "mousemove " + std::to_string(home_x) + " " + std::to_string(home_y) +
                " sleep 0.3 mouseup 1");
-  Heard heard = collect_until(server, "corvel://drag-leave");
+  Heard heard = collect_until(server, *app, "corvel://drag-leave");
 
   expect_stream(heard, {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-leave"}, paths);
+  app->terminate();
+}
+
+TEST_F(DragDrop, AFileNameThatIsNotUtf8ArrivesWithTheByteReplacedWhileDebugLogging) {
+  const std::filesystem::path odd = files.path() / "caf\xe9.txt";  // Latin-1 "café"
+  std::ofstream(odd) << "dragged\n";
+  DragSource source("Drag source", {odd.string()});
+  auto app = open_main_window({{"G_MESSAGES_DEBUG", "corvel::manager"}});
+  x11::xdotool(drag_into_window() + "mouseup 1");
+  Heard heard = collect_until(server, *app, "corvel://drag-drop");
+  ASSERT_TRUE(app->running()) << app->err().substr(0, 2000);
+
+  const json shown = json::array({(files.path() / "caf\xef\xbf\xbd.txt").string()});
+  expect_stream(heard, {"corvel://drag-enter", "corvel://drag-over", "corvel://drag-drop"}, shown);
   app->terminate();
 }
 

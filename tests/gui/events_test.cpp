@@ -92,6 +92,35 @@ TEST_F(Events, AListenedCloseRequestKeepsTheWindowOpenUntilTheListenerIsRemoved)
   EXPECT_EQ(app->wait(), 0) << app->err();
 }
 
+TEST_F(Events, ListenersOfADocumentGoWithItSoAReloadedPageCannotBlockClose) {
+  // The first document listens for close requests, then reloads; the next one listens for
+  // resizes only.
+  server.page("/", corvel_test::test_page(std::string(kListen) + R"(
+    (async () => {
+      if (sessionStorage.getItem('reloaded')) {
+        await listen('corvel://resize', {kind: 'Any'}, (e) => report({kind: 'resize', payload: e.payload}));
+        report({kind: 'reloaded'});
+        return;
+      }
+      await listen('corvel://close-requested', {kind: 'Window', label: 'main'}, () => {});
+      sessionStorage.setItem('reloaded', '1');
+      location.reload();
+    })();
+  )"));
+  auto app = open();
+  server.wait_for("reloaded");
+  unsigned long window = x11::wait_for_window("Corvel Test").id;
+  x11::request_close(window);
+  // A resize requested after the close is heard only if the window stayed open.
+  std::optional<nlohmann::json> resized;
+  while (!resized && app->running()) {
+    x11::resize(window, 600, 700);
+    resized = server.wait_for("resize", std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(resized) << "the window stayed open: " << resized->dump();
+  EXPECT_EQ(app->wait(), 0) << app->err();
+}
+
 TEST_F(Events, TwoWebviewsEachReceiveOneDeliveryForTheirOwnListener) {
   // "two" answers "one"'s roll call once it listens; then "one" emits the ping everybody awaits.
   server.page("/", corvel_test::test_page(std::string(kListen) + R"(

@@ -167,20 +167,20 @@ TEST_F(Product, ACallWithAWrongInvokeKeyGetsNoAnswerAndOneDiagnosticLine) {
     let answered = false;
     const callback = I.transformCallback(() => { answered = true; });
     const error = I.transformCallback(() => { answered = true; });
-    // The request is dropped: it ends without a response, and neither callback ever runs.
+    // The request is dropped: it stays pending until the page goes, and neither callback ever runs.
+    let outcome = 'pending';
     fetch('ipc://localhost/plugin%3Awindow%7Cset_title', {method: 'POST', body: '{}', headers: {
       'Content-Type': 'application/json', 'Corvel-Callback': String(callback), 'Corvel-Error': String(error),
-      'Corvel-Invoke-Key': 'WRONGKEYWRONGKEYWRON'}}).then(() => 'response', () => 'no response').then((outcome) => {
-        // A later call that does get its answer shows the dropped one was not merely slow.
-        I.invoke('plugin:window|set_title', {value: 'x'}).catch((e) => {
-          report({kind: 'key', answered, outcome, later: e});
-        });
-      });
+      'Corvel-Invoke-Key': 'WRONGKEYWRONGKEYWRON'}}).then(() => { outcome = 'response' }, () => { outcome = 'failed' });
+    // A later call that does get its answer shows the dropped one was not merely slow.
+    I.invoke('plugin:window|set_title', {value: 'x'}).catch((e) => {
+      report({kind: 'key', answered, outcome, later: e});
+    });
   )"));
   auto app = start();
   nlohmann::json key = server.wait_for("key");
   EXPECT_EQ(key["answered"], false);
-  EXPECT_EQ(key["outcome"], "no response");
+  EXPECT_EQ(key["outcome"], "pending");
   EXPECT_EQ(key["later"], "Command plugin:window|set_title not allowed by ACL");
   EXPECT_EQ(close_and_wait(*app), 0);
   std::string err = app->err();

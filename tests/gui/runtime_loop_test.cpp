@@ -124,12 +124,33 @@ ChildResult run_child(const std::string& scenario, std::map<std::string, std::st
   return {status, lines(child.out()), child.err()};
 }
 
+// The loop promises `Ready` first and `Exit` last, with every iteration's batch closed by
+// `MainEventsCleared`; work posted from another thread may land before or after the first of
+// those. So: the lines without "MainEventsCleared", and whether one came before `Exit`.
+struct LoopTrace {
+  std::vector<std::string> events;
+  bool cleared_before_exit = false;
+};
+
+LoopTrace trace_of(const std::vector<std::string>& out) {
+  LoopTrace trace;
+  for (const std::string& line : out) {
+    if (line == "MainEventsCleared") {
+      trace.cleared_before_exit = true;
+    } else {
+      trace.events.push_back(line);
+    }
+  }
+  return trace;
+}
+
 TEST(RuntimeProcess, ClosingTheLastWindowEndsTheProcessWithStatusZero) {
   ChildResult r = run_child("last-window");
   EXPECT_EQ(r.status, 0) << r.err;
+  LoopTrace trace = trace_of(r.out);
+  EXPECT_TRUE(trace.cleared_before_exit) << r.err;
   std::vector<std::string> expected = {
       "Ready",
-      "MainEventsCleared",
       "listener:CloseRequested",
       "callback:WindowEvent:only:CloseRequested",
       "callback:WindowEvent:only:Destroyed",
@@ -137,22 +158,26 @@ TEST(RuntimeProcess, ClosingTheLastWindowEndsTheProcessWithStatusZero) {
       "callback:ExitRequested:none",
       "callback:Exit",
   };
-  EXPECT_EQ(r.out, expected) << r.err;
+  EXPECT_EQ(trace.events, expected) << r.err;
 }
 
 TEST(RuntimeProcess, RequestedExitEndsTheProcessWithItsCode) {
   ChildResult r = run_child("exit-code");
   EXPECT_EQ(r.status, 7) << r.err;
-  std::vector<std::string> expected = {"Ready", "MainEventsCleared", "callback:ExitRequested:7", "callback:Exit"};
-  EXPECT_EQ(r.out, expected) << r.err;
+  LoopTrace trace = trace_of(r.out);
+  EXPECT_TRUE(trace.cleared_before_exit) << r.err;
+  std::vector<std::string> expected = {"Ready", "callback:ExitRequested:7", "callback:Exit"};
+  EXPECT_EQ(trace.events, expected) << r.err;
 }
 
 TEST(RuntimeProcess, WindowAndWebviewIdsCountFromZeroIndependently) {
   ChildResult r = run_child("ids");
   EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> expected = {"Ready", "MainEventsCleared", "window:0", "window:1 webview:0",
+  LoopTrace trace = trace_of(r.out);
+  EXPECT_TRUE(trace.cleared_before_exit) << r.err;
+  std::vector<std::string> expected = {"Ready", "window:0", "window:1 webview:0",
                                        "window:2 webview:1", "callback:ExitRequested:0", "callback:Exit"};
-  EXPECT_EQ(r.out, expected) << r.err;
+  EXPECT_EQ(trace.events, expected) << r.err;
 }
 
 TEST(RuntimeProcess, NoDisplayIsFatal) {
@@ -212,7 +237,7 @@ int run_scenario(const std::string& name) {
         if (name == "ids") scenario_ids();
       }).detach();
     } else if (text == "MainEventsCleared") {
-      if (!cleared) print(text);
+      if (!cleared) print(text);  // the first is enough to show one came
       cleared = true;
     } else if (text.find(":Resized") == std::string::npos && text.find(":Moved") == std::string::npos &&
                text.find(":Focused") == std::string::npos) {

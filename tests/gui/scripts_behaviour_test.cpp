@@ -160,6 +160,15 @@ TEST(PayloadEncoder, Forms) {
   const std::vector<Case> cases = {
       {"new Uint8Array([1, 2])", "application/octet-stream", R"({"0":1,"1":2})"},
       {"[1, 2]", "application/octet-stream", "[1,2]"},
+      {"[0, 255]", "application/octet-stream", "[0,255]"},
+      {"[]", "application/octet-stream", "[]"},
+      // Arrays holding anything but bytes are JSON, so no value is changed in transit.
+      {"[256, 1]", "application/json", R"("[256,1]")"},
+      {"['a']", "application/json", R"("[\"a\"]")"},
+      {"[1.5]", "application/json", R"("[1.5]")"},
+      {"[-1]", "application/json", R"("[-1]")"},
+      {"[1, , 2]", "application/json", R"("[1,null,2]")"},
+      {"[[1]]", "application/json", R"("[[1]]")"},
       {"{ bytes: new Uint8Array([1, 2]) }", "application/json", R"("{\"bytes\":[1,2]}")"},
       {"{ buffer: new Uint8Array([7]).buffer }", "application/json", R"("{\"buffer\":[7]}")"},
       {"{ map: new Map([['k', 1], ['n', { deep: new Map([['x', 2]]) }]]) }", "application/json",
@@ -368,6 +377,20 @@ TEST(Channels, FetchScriptsInvokeTheChannelCommand) {
   page.run(callback_script(handler, script_channel_end_value(8)));
   EXPECT_EQ(page.json("[Array.from(new Uint8Array(got[2].message)), got[2].index, got[3]]"),
             R"([[1,255],7,{"end":true,"index":8}])");
+}
+
+TEST(CallbackRegistry, ATakenIdIsDrawnAgain) {
+  Bridge page;
+  // The random source repeats itself: 7, 7, 7, then 8.
+  page.run(
+      "globalThis.draws = [7, 7, 7, 8];"
+      "crypto.getRandomValues = (array) => { array[0] = draws.length > 1 ? draws.shift() : draws[0]; return array };"
+      "globalThis.seen = []; const internals = window.__CORVEL_INTERNALS__;"
+      "globalThis.first = internals.transformCallback((d) => seen.push(['first', d]));"
+      "globalThis.second = internals.transformCallback((d) => seen.push(['second', d]));"
+      "internals.runCallback(first, 1); internals.runCallback(second, 2)");
+  EXPECT_EQ(page.json("[first, second]"), "[7,8]");
+  EXPECT_EQ(page.json("seen"), R"([["first",1],["second",2]])");
 }
 
 // Keyboard and wheel handlers registered on the window, with invoke recorded.

@@ -103,6 +103,11 @@ bool AppProcess::wait_for_out(const std::string& text, size_t times) {
   return true;
 }
 
+bool AppProcess::running() {
+  if (!finished_) step();
+  return !finished_;
+}
+
 void AppProcess::terminate() {
   if (!finished_ && pid_ > 0) kill(pid_, SIGTERM);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 namespace corvel_test::x11 {
@@ -29,6 +30,35 @@ Display* display() {
   }();
   if (!d) throw std::runtime_error("no X display");
   return d;
+}
+
+// Windows of other clients come and go while a helper looks at them: a window listed by
+// XQueryTree may be gone by the time it is queried (BadWindow). Such errors of the helpers' own
+// connection are counted, never fatal; errors of any other connection (GDK's, in tests that run
+// GTK themselves) go to the handler that was installed before.
+std::mutex x_mutex;
+XErrorHandler previous_handler = nullptr;
+int x_errors = 0;
+
+int note_error(Display* d, XErrorEvent* event) {
+  if (d == display()) {
+    ++x_errors;
+    return 0;
+  }
+  return previous_handler ? previous_handler(d, event) : 0;
+}
+
+// Runs `requests` on the helpers' connection with errors counted; true when none came back.
+bool without_errors(const std::function<void(Display*)>& requests) {
+  Display* d = display();
+  std::lock_guard lock(x_mutex);
+  previous_handler = XSetErrorHandler(note_error);
+  x_errors = 0;
+  requests(d);
+  XSync(d, False);  // every reply and error of the requests is in
+  const bool clean = x_errors == 0;
+  XSetErrorHandler(previous_handler);
+  return clean;
 }
 
 std::string title_of(Display* d, Window w) {
@@ -102,11 +132,7 @@ std::optional<Window> search(Display* d, Window root, const std::string& title) 
   return found;
 }
 
-}  // namespace
-
-std::optional<WindowInfo> find_window(const std::string& title) {
-  Display* d = display();
-  XSync(d, False);
+std::optional<WindowInfo> query_window(Display* d, const std::string& title) {
   auto w = search(d, DefaultRootWindow(d), title);
   if (!w) return std::nullopt;
   WindowInfo info;
@@ -125,6 +151,16 @@ std::optional<WindowInfo> find_window(const std::string& title) {
   Window parent = 0;
   if (XGetTransientForHint(d, *w, &parent)) info.transient_for = parent;
   return info;
+}
+
+}  // namespace
+
+// A query that met a vanished window is asked again: the display has changed since.
+std::optional<WindowInfo> find_window(const std::string& title) {
+  for (;;) {
+    std::optional<WindowInfo> info;
+    if (without_errors([&](Display* d) { info = query_window(d, title); })) return info;
+  }
 }
 
 WindowInfo wait_for_window(const std::string& title) {
@@ -176,22 +212,22 @@ std::pair<int, int> size_of(unsigned long window) {
 }
 
 void request_close(unsigned long window) {
-  Display* d = display();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &event);
-  XFlush(d);
+  without_errors([window](Display* d) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+  });
 }
 
 void resize(unsigned long window, int width, int height) {
-  Display* d = display();
-  XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(d);
+  without_errors([=](Display* d) {
+    XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  });
 }
 
 void screenshot(const std::string& path) {

@@ -128,6 +128,19 @@ TEST(IpcMessageParser, WrongValuesFail) {
   EXPECT_EQ(failure_of("{\"cmd\":").rfind("[json.exception.parse_error", 0), 0u);
 }
 
+TEST(IpcMessageParser, APayloadMayNestAsDeeplyAsOnTheSchemeTransportAndNoDeeper) {
+  auto with_payload = [](size_t levels) {
+    return R"({"cmd":"plugin:event|emit","callback":0,"error":1,"__CORVEL_INVOKE_KEY__":"k","payload":{"event":"x",)"
+           R"("payload":)" +
+           std::string(levels, '[') + std::string(levels, ']') + "}}";
+  };
+  // The payload object and 511 arrays inside it: 512 levels.
+  auto parsed = parse_ipc_message(with_payload(511), kPage);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(failure_of(with_payload(512)), "JSON nested deeper than 512 levels");
+  EXPECT_EQ(failure_of(with_payload(70000)), "JSON nested deeper than 512 levels");
+}
+
 TEST(IpcMessageParser, HeaderValuesMayHoldTabsAndUtf8) {
   const std::string text = R"({"cmd":"c","callback":0,"error":0,"payload":{},"__CORVEL_INVOKE_KEY__":"k",)"
                            R"("options":{"headers":{"X-Name":"a\tb \u00e9"}}})";

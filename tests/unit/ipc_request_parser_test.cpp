@@ -156,6 +156,40 @@ TEST(IpcRequestParser, BadJsonBodyGivesTheReadersText) {
   EXPECT_EQ(failure_of(f).rfind("[json.exception.parse_error", 0), 0u) << failure_of(f);
 }
 
+std::string nested(size_t levels, const std::string& inner = "") {
+  return std::string(levels, '[') + inner + std::string(levels, ']');
+}
+
+TEST(IpcRequestParser, DeeplyNestedBodiesAreRefusedBeforeAnyCommandSeesThem) {
+  Fields f;
+  f.uri = "ipc://localhost/plugin%3Aevent%7Cemit";
+  f.body = R"({"event":"x","payload":)" + nested(70000) + "}";
+  EXPECT_EQ(failure_of(f), "JSON nested deeper than 512 levels");
+
+  struct Case {
+    std::string body;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {nested(512), true},
+      {nested(513), false},
+      {R"({"a":)" + nested(511) + "}", true},
+      {R"({"a":)" + nested(512) + "}", false},
+      // Brackets inside strings, escaped quotes included, are text.
+      {R"({"s":")" + std::string(600, '[') + R"(\"[[[\\"})", true},
+      {R"(["\\", )" + nested(512) + "]", false},
+  };
+  for (const auto& c : cases) {
+    f.body = c.body;
+    const std::string text = failure_of(f);
+    if (c.accepted) {
+      EXPECT_EQ(text, "<parsed>") << c.body.substr(0, 40);
+    } else {
+      EXPECT_EQ(text, "JSON nested deeper than 512 levels") << c.body.substr(0, 40);
+    }
+  }
+}
+
 // With everything wrong, the faults surface one at a time in parsing order.
 TEST(IpcRequestParser, FaultsAreReportedInParsingOrder) {
   Fields f{"ipc://localhost/cmd", "text plain", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "{"};

@@ -18,7 +18,30 @@ class Plugins : public ::testing::Test {
   std::shared_ptr<AppManager> manager = std::make_shared<AppManager>(Context{});
   AppHandle app{nullptr, manager};
   PluginStore& store = manager->plugins();
+
+  // What the application does at exit: without it, plugins holding the handle keep the manager.
+  void TearDown() override {
+    if (app.manager()) app.cleanup_before_exit();
+  }
 };
+
+TEST_F(Plugins, ExitDropsEveryPluginOnceAndTheManagerIsFreed) {
+  std::vector<std::string> dropped;
+  for (const char* name : {"path", "event", "window"}) {
+    ASSERT_TRUE(app.plugin(PluginBuilder(name).on_drop([&dropped, name](const AppHandle&) {
+      dropped.push_back(name);
+    }).build()));
+  }
+  std::weak_ptr<AppManager> weak = manager;
+  app.cleanup_before_exit();
+  EXPECT_EQ(dropped, (std::vector<std::string>{"path", "event", "window"}));
+  EXPECT_TRUE(store.names().empty());
+  app.cleanup_before_exit();  // a second exit path finds nothing left to drop
+  EXPECT_EQ(dropped.size(), 3u);
+  manager.reset();
+  app = AppHandle{nullptr, nullptr};
+  EXPECT_TRUE(weak.expired());
+}
 
 TEST_F(Plugins, ReservedNamesAreRefused) {
   EXPECT_FALSE(PluginBuilder("core").try_build());

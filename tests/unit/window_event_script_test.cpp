@@ -43,6 +43,9 @@ TEST(WindowEventScriptTest, NamesAndPayloads) {
       {we::DragDrop{drag(Kind::Drop, {"/tmp/a.txt"})}, "corvel://drag-drop",
        R"({"paths":["/tmp/a.txt"],"position":{"x":12.5,"y":40.0}})", true},
       {we::DragDrop{drag(Kind::Leave, {})}, "corvel://drag-leave", "null", true},
+      // A file name that is not UTF-8 (Latin-1 "café") travels with the byte replaced.
+      {we::DragDrop{drag(Kind::Drop, {"/tmp/caf\xe9.txt"})}, "corvel://drag-drop",
+       "{\"paths\":[\"/tmp/caf\xef\xbf\xbd.txt\"],\"position\":{\"x\":12.5,\"y\":40.0}}", true},
   };
   for (const auto& c : cases) {
     WindowScriptEvent script_event = window_script_event(c.event);
