@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -107,6 +108,7 @@ class NativeMenuItem {
   std::vector<void*> shells_;   // GtkMenuShell*: bars, submenus and context menus showing the children
   std::vector<void*> widgets_;  // GtkMenuItem*: this item wherever it is shown
   void* popup_menu_ = nullptr;  // GtkMenu*, our reference
+  std::thread::id created_on_;  // the main thread
 };
 
 // A new item id, unique within the process. Any thread.

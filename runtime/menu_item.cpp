@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "runtime/menu.h"
+#include "runtime/log.h"
 #include "runtime/menu_predefined.h"
 
 namespace corvel {
@@ -16,6 +18,7 @@ constexpr char kAccelGroupKey[] = "corvel-menu-accel-group";
 constexpr char kBarBoxKey[] = "corvel-menu-bar-box";
 constexpr char kBarWindowKey[] = "corvel-menu-bar-window";
 constexpr int kIconSize = 16;
+constexpr const char* kLogTarget = "corvel_runtime_webkit";
 
 std::function<void(const std::string&)>& activation_handler() {
   static std::function<void(const std::string&)> handler;
@@ -62,7 +65,7 @@ void set_menu_activation_handler(std::function<void(const std::string&)> handler
 
 void set_menu_quit_handler(std::function<void()> handler) { quit_handler() = std::move(handler); }
 
-NativeMenuItem::NativeMenuItem(NativeMenuSpec spec) : spec_(std::move(spec)) {}
+NativeMenuItem::NativeMenuItem(NativeMenuSpec spec) : spec_(std::move(spec)), created_on_(std::this_thread::get_id()) {}
 
 MenuResult<std::shared_ptr<NativeMenuItem>> NativeMenuItem::create(NativeMenuSpec spec) {
   if (spec.kind == NativeMenuKind::Predefined && !spec.accelerator) spec.accelerator = standard_accelerator(spec.predefined);
@@ -77,6 +80,10 @@ MenuResult<std::shared_ptr<NativeMenuItem>> NativeMenuItem::create(NativeMenuSpe
 }
 
 NativeMenuItem::~NativeMenuItem() {
+  if (std::this_thread::get_id() != created_on_) {
+    log::error(kLogTarget, "native menu " + spec_.id + " released off the main thread");
+  }
+  log::debug(kLogTarget, "released native menu " + spec_.id);
   // Nothing may call back into a record that is gone; shells it owns go with it.
   for (void* widget : widgets_) g_signal_handlers_disconnect_by_data(widget, this);
   std::vector<void*> owned;

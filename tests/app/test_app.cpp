@@ -131,9 +131,18 @@ int main() {
   corvel::Builder builder;
   builder.plugin(test_plugin());
   if (scenario == "page-load") watch_page_loads(builder);
+  // Every menu activation as the application and the main window hear it.
+  builder.on_menu_event([](const corvel::AppHandle&, const corvel::run_event::MenuEvent& event) {
+    say("menu event: " + event.id);
+  });
   builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
     if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
     corvel::AppHandle handle = app.handle();
+    if (auto main = handle.get_window("main")) {
+      main->on_menu_event([](const corvel::Window& window, const corvel::run_event::MenuEvent& event) {
+        say("window menu event: " + window.label() + " " + event.id);
+      });
+    }
     if (scenario == "managers") try_bad_windows(handle);
     if (scenario == "page-load") open_side_window(handle);
     if (scenario == "exit-3" || scenario == "prevent-then-exit") {

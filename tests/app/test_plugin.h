@@ -12,8 +12,9 @@ class NoisyResource : public corvel::Resource {
   void close() override;
 };
 
-// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels; and its scheme
-// "corvel-test".
+// Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, window_menu,
+// open_window; and its scheme "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();
-// Admits every command of the test and event plugins for local pages and loopback pages.
+// Admits every command of the test, event, menu and resources plugins for local pages and loopback
+// pages.
 corvel::ResolvedTables test_access_tables();

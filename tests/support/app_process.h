@@ -18,6 +18,8 @@ class AppProcess {
   int wait();
   // Waits until its standard output contains `text`; false if it ends without writing it.
   bool wait_for_out(const std::string& text);
+  // The same for its standard error (log records, for instance).
+  bool wait_for_err(const std::string& text);
   // Asks it to stop (SIGTERM) if it still runs.
   void terminate();
   // Everything written so far; complete once `wait` has returned.

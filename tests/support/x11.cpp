@@ -47,6 +47,7 @@ bool has_property(Display* d, Window w, const char* name) {
   return found;
 }
 
+// Depth first: a window manager puts each client window inside a frame of its own.
 std::optional<Window> search(Display* d, Window root, const std::string& title) {
   Window parent, *children = nullptr;
   unsigned int count = 0;
@@ -54,9 +55,11 @@ std::optional<Window> search(Display* d, Window root, const std::string& title) 
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attrs;
-    if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable &&
-        title_of(d, children[i]) == title) {
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    if (title_of(d, children[i]) == title) {
       found = children[i];
+    } else {
+      found = search(d, children[i], title);
     }
   }
   if (children) XFree(children);
@@ -89,6 +92,29 @@ std::optional<WindowInfo> find_window(const std::string& title) {
 WindowInfo wait_for_window(const std::string& title) {
   for (;;) {
     if (auto info = find_window(title)) return *info;
+    usleep(50 * 1000);
+  }
+}
+
+Rect wait_for_popup() {
+  Display* d = display();
+  for (;;) {
+    XSync(d, False);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<Rect> found;
+    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attrs;
+        // Toolkits keep helper windows mapped off screen.
+        if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && attrs.override_redirect &&
+            attrs.x >= 0 && attrs.y >= 0 && attrs.width > 1 && attrs.height > 1) {
+          found = Rect{attrs.x, attrs.y, attrs.width, attrs.height};
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return *found;
     usleep(50 * 1000);
   }
 }

@@ -15,6 +15,11 @@ struct WindowInfo {
 // Waits until a mapped top-level window with this title exists.
 WindowInfo wait_for_window(const std::string& title);
 std::optional<WindowInfo> find_window(const std::string& title);
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Waits until an override-redirect window (an open menu, for instance) is mapped; its place on screen.
+Rect wait_for_popup();
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void request_close(unsigned long window);
 // Resizes as a window manager would (XResizeWindow).
