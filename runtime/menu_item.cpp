@@ -142,6 +142,8 @@ void* NativeMenuItem::build_widget(void* accel_group) {
     gtk_widget_set_no_show_all(icon, TRUE);
     GtkWidget* label = gtk_accel_label_new("");
     gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_halign(label, GTK_ALIGN_START);
+    gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
     gtk_box_pack_start(GTK_BOX(box), icon, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
@@ -310,12 +312,17 @@ void NativeMenuItem::popup(void* gtk_window, std::optional<LogicalPosition> at) 
   }
   GdkWindow* gdk = gtk_widget_get_window(window);
   if (!gdk) return;
+  GdkRectangle point{0, 0, 1, 1};
   if (at) {
-    GdkRectangle point{int(at->x), int(at->y), 1, 1};
-    gtk_menu_popup_at_rect(menu, gdk, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
-  } else {
-    gtk_menu_popup_at_pointer(menu, nullptr);
+    point.x = int(at->x);
+    point.y = int(at->y);
+  } else if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window))) {
+    // Without an input event to go by, GTK has no pointer to place the menu at: ask the seat.
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      gdk_window_get_device_position(gdk, pointer, &point.x, &point.y, nullptr);
+    }
   }
+  gtk_menu_popup_at_rect(menu, gdk, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 
 // ---- items

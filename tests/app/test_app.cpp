@@ -4,7 +4,10 @@
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
+//   CORVEL_TEST_LOG      a log target whose records are printed as "log: <message>", debug ones too
 //   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" | ""
+#include <glib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -108,6 +111,21 @@ void open_side_window(const corvel::AppHandle& handle) {
   if (!created) say("side: " + created.error().to_string());
 }
 
+// Records of one target, for tests that watch what the engine logs.
+GLogWriterOutput print_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer target) {
+  std::string domain, message;
+  for (gsize i = 0; i < count; ++i) {
+    std::string key = fields[i].key;
+    auto text = [&] { return fields[i].length < 0 ? std::string(static_cast<const char*>(fields[i].value))
+                                                  : std::string(static_cast<const char*>(fields[i].value),
+                                                                size_t(fields[i].length)); };
+    if (key == "GLIB_DOMAIN") domain = text();
+    if (key == "MESSAGE") message = text();
+  }
+  if (domain == static_cast<const char*>(target)) say("log: " + message);
+  return g_log_writer_default(level, fields, count, nullptr);
+}
+
 void print_event(const corvel::RunEvent& event) {
   if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
     if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) say("destroyed: " + window->label);
@@ -128,6 +146,7 @@ void print_event(const corvel::RunEvent& event) {
 
 int main() {
   std::string scenario = env_or("CORVEL_TEST_SCENARIO", "");
+  if (const char* target = std::getenv("CORVEL_TEST_LOG")) g_log_set_writer_func(print_log, g_strdup(target), g_free);
   corvel::Builder builder;
   builder.plugin(test_plugin());
   if (scenario == "page-load") watch_page_loads(builder);

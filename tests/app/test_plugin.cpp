@@ -50,7 +50,7 @@ void window_menu(const corvel::Invoke& invoke) {
   invoke.resolver.resolve(nlohmann::json{{"id", slot->menu.id()}, {"appWide", slot->is_app_wide}});
 }
 
-// A window without a webview, titled by its label.
+// A window without a webview, titled by its label. Not on the thread that delivered the invoke.
 void open_window(const corvel::Invoke& invoke) {
   auto label = corvel::command_arg<std::string>(invoke, "label");
   if (!label) return invoke.resolver.reject_error(label.error());
@@ -76,7 +76,8 @@ bool handle(corvel::Invoke invoke) {
   } else if (command == "window_menu") {
     window_menu(invoke);
   } else if (command == "open_window") {
-    open_window(invoke);
+    // Window creation tells the plugins, whose store is locked while a command runs.
+    corvel::async_runtime::spawn([invoke] { open_window(invoke); });
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});
