@@ -88,7 +88,7 @@ TEST_F(Menus, AWindowMenuBarDeliversClickedItemsToTheirChannelsOnly) {
       report({kind: 'check', id: m.message, clicked, cleared, set});
     });
     (async () => {
-      const [helloRid] = await menu('new', {kind: 'MenuItem', options: {id: 'hello', text: 'Hello'},
+      const [helloRid] = await menu('new', {kind: 'MenuItem', options: {id: 'hello', text: 'Hello', accelerator: '<Primary>h'},
                                             handler: channel('hello')});
       [checkRid] = await menu('new', {kind: 'Check', options: {id: 'check', text: 'Check', checked: false},
                                       handler: onCheck});
@@ -132,6 +132,11 @@ TEST_F(Menus, AWindowMenuBarDeliversClickedItemsToTheirChannelsOnly) {
   EXPECT_EQ(check["clicked"], true);
   EXPECT_EQ(check["cleared"], false);
   EXPECT_EQ(check["set"], true);
+
+  // The item's accelerator works while it is in the window's menu bar.
+  x11::xdotool("key ctrl+h");
+  hello = server.wait_for("hello");
+  EXPECT_EQ(hello["got"], (json{"hello", "hello", "hello"}));
   app->terminate();
   app->wait();
 }
