@@ -33,7 +33,7 @@ struct AboutMetadata {
 // An item icon: RGBA pixels (byte count fitting the size) or an icon-theme name.
 using MenuIcon = std::variant<Image, std::string>;
 
-struct NativeMenuSpec {
+struct NativeMenuOptions {
   NativeMenuKind kind = NativeMenuKind::Normal;
   std::string id;
   // Absent for a predefined item: the toolkit's standard text. GTK mnemonic syntax ("_File").
@@ -53,13 +53,13 @@ using MenuResult = Result<T, std::string>;
 class NativeMenuItem {
  public:
   // A parse failure of the accelerator is the only failure.
-  static MenuResult<std::shared_ptr<NativeMenuItem>> create(NativeMenuSpec spec);
+  static MenuResult<std::shared_ptr<NativeMenuItem>> create(NativeMenuOptions options);
   ~NativeMenuItem();
   NativeMenuItem(const NativeMenuItem&) = delete;
   NativeMenuItem& operator=(const NativeMenuItem&) = delete;
 
-  const std::string& id() const { return spec_.id; }
-  NativeMenuKind kind() const { return spec_.kind; }
+  const std::string& id() const { return options_.id; }
+  NativeMenuKind kind() const { return options_.kind; }
   bool is_container() const { return kind() == NativeMenuKind::Menu || kind() == NativeMenuKind::Submenu; }
 
   // ---- containers
@@ -78,9 +78,9 @@ class NativeMenuItem {
   // ---- items
   std::string text() const;
   void set_text(std::string text);
-  bool enabled() const { return spec_.enabled; }
+  bool enabled() const { return options_.enabled; }
   void set_enabled(bool enabled);
-  bool checked() const { return spec_.checked; }
+  bool checked() const { return options_.checked; }
   void set_checked(bool checked);
   MenuResult<void> set_accelerator(std::optional<std::string> accelerator);
   void set_icon(std::optional<MenuIcon> icon);
@@ -91,7 +91,7 @@ class NativeMenuItem {
   static void on_shell_destroyed(void* shell, void* self);
 
  private:
-  explicit NativeMenuItem(NativeMenuSpec spec);
+  explicit NativeMenuItem(NativeMenuOptions options);
   // GtkWidget* showing this item inside a shell that has this accelerator group (or none).
   void* build_widget(void* accel_group);
   void add_shell(void* shell);
@@ -101,7 +101,7 @@ class NativeMenuItem {
   void apply_accelerator(void* widget, unsigned old_key, unsigned old_mods) const;
   bool holds(const NativeMenuItem& other) const;
 
-  NativeMenuSpec spec_;
+  NativeMenuOptions options_;
   unsigned accel_key_ = 0;
   unsigned accel_mods_ = 0;
   std::vector<std::shared_ptr<NativeMenuItem>> children_;

@@ -48,8 +48,8 @@ MenuResult<std::pair<unsigned, unsigned>> parse_accelerator(const std::string& t
   return std::pair<unsigned, unsigned>(key, unsigned(mods));
 }
 
-bool is_separator(const NativeMenuSpec& spec) {
-  return spec.kind == NativeMenuKind::Predefined && spec.predefined == PredefinedKind::Separator;
+bool is_separator(const NativeMenuOptions& options) {
+  return options.kind == NativeMenuKind::Predefined && options.predefined == PredefinedKind::Separator;
 }
 
 }  // namespace
@@ -65,13 +65,13 @@ void set_menu_activation_handler(std::function<void(const std::string&)> handler
 
 void set_menu_quit_handler(std::function<void()> handler) { quit_handler() = std::move(handler); }
 
-NativeMenuItem::NativeMenuItem(NativeMenuSpec spec) : spec_(std::move(spec)), created_on_(std::this_thread::get_id()) {}
+NativeMenuItem::NativeMenuItem(NativeMenuOptions options) : options_(std::move(options)), created_on_(std::this_thread::get_id()) {}
 
-MenuResult<std::shared_ptr<NativeMenuItem>> NativeMenuItem::create(NativeMenuSpec spec) {
-  if (spec.kind == NativeMenuKind::Predefined && !spec.accelerator) spec.accelerator = standard_accelerator(spec.predefined);
-  std::shared_ptr<NativeMenuItem> item(new NativeMenuItem(std::move(spec)));
-  if (item->spec_.accelerator) {
-    auto parsed = parse_accelerator(*item->spec_.accelerator);
+MenuResult<std::shared_ptr<NativeMenuItem>> NativeMenuItem::create(NativeMenuOptions options) {
+  if (options.kind == NativeMenuKind::Predefined && !options.accelerator) options.accelerator = standard_accelerator(options.predefined);
+  std::shared_ptr<NativeMenuItem> item(new NativeMenuItem(std::move(options)));
+  if (item->options_.accelerator) {
+    auto parsed = parse_accelerator(*item->options_.accelerator);
     if (!parsed) return fail(std::move(parsed).error());
     item->accel_key_ = parsed->first;
     item->accel_mods_ = parsed->second;
@@ -81,9 +81,9 @@ MenuResult<std::shared_ptr<NativeMenuItem>> NativeMenuItem::create(NativeMenuSpe
 
 NativeMenuItem::~NativeMenuItem() {
   if (std::this_thread::get_id() != created_on_) {
-    log::error(kLogTarget, "native menu " + spec_.id + " released off the main thread");
+    log::error(kLogTarget, "native menu " + options_.id + " released off the main thread");
   }
-  log::debug(kLogTarget, "released native menu " + spec_.id);
+  log::debug(kLogTarget, "released native menu " + options_.id);
   // Nothing may call back into a record that is gone; shells it owns go with it.
   for (void* widget : widgets_) g_signal_handlers_disconnect_by_data(widget, this);
   std::vector<void*> owned;
@@ -106,13 +106,13 @@ NativeMenuItem::~NativeMenuItem() {
 
 void NativeMenuItem::on_activated(void* widget, void* data) {
   auto* self = static_cast<NativeMenuItem*>(data);
-  std::string id = self->spec_.id;
+  std::string id = self->options_.id;
   if (self->kind() == NativeMenuKind::Check) {
     bool active = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
     self->set_checked(active);
   }
   if (self->kind() == NativeMenuKind::Predefined) {
-    run_predefined(self->spec_.predefined, GTK_WIDGET(widget), self->spec_.about, quit_handler());
+    run_predefined(self->options_.predefined, GTK_WIDGET(widget), self->options_.about, quit_handler());
   }
   if (activation_handler()) activation_handler()(id);
 }
@@ -133,7 +133,7 @@ void NativeMenuItem::on_shell_destroyed(void* shell, void* data) {
 
 void* NativeMenuItem::build_widget(void* accel_group) {
   GtkWidget* widget = nullptr;
-  if (is_separator(spec_)) {
+  if (is_separator(options_)) {
     widget = gtk_separator_menu_item_new();
   } else {
     widget = kind() == NativeMenuKind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
@@ -154,8 +154,8 @@ void* NativeMenuItem::build_widget(void* accel_group) {
     apply_text(widget);
     apply_icon(widget);
     apply_accelerator(widget, 0, 0);
-    gtk_widget_set_sensitive(widget, spec_.enabled);
-    if (kind() == NativeMenuKind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), spec_.checked);
+    gtk_widget_set_sensitive(widget, options_.enabled);
+    if (kind() == NativeMenuKind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), options_.checked);
     if (kind() == NativeMenuKind::Submenu) {
       GtkWidget* submenu = gtk_menu_new();
       if (accel_group) gtk_menu_set_accel_group(GTK_MENU(submenu), static_cast<GtkAccelGroup*>(accel_group));
@@ -167,7 +167,7 @@ void* NativeMenuItem::build_widget(void* accel_group) {
       g_signal_connect(widget, "activate", G_CALLBACK(on_activated), this);
     }
   }
-  g_object_set_data_full(G_OBJECT(widget), kIdKey, g_strdup(spec_.id.c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(widget), kIdKey, g_strdup(options_.id.c_str()), g_free);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_widget_destroyed), this);
   widgets_.push_back(widget);
   gtk_widget_show_all(widget);
@@ -197,14 +197,14 @@ void NativeMenuItem::apply_icon(void* widget) const {
   for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
   g_list_free(old);
   GtkWidget* image = nullptr;
-  if (spec_.icon) {
-    if (auto* pixels = std::get_if<Image>(&*spec_.icon)) {
+  if (options_.icon) {
+    if (auto* pixels = std::get_if<Image>(&*options_.icon)) {
       if (GdkPixbuf* pixbuf = menu_pixbuf(*pixels, kIconSize)) {
         image = gtk_image_new_from_pixbuf(pixbuf);
         g_object_unref(pixbuf);
       }
     } else {
-      image = gtk_image_new_from_icon_name(std::get<std::string>(*spec_.icon).c_str(), GTK_ICON_SIZE_MENU);
+      image = gtk_image_new_from_icon_name(std::get<std::string>(*options_.icon).c_str(), GTK_ICON_SIZE_MENU);
     }
   }
   if (image) {
@@ -328,24 +328,24 @@ void NativeMenuItem::popup(void* gtk_window, std::optional<LogicalPosition> at) 
 // ---- items
 
 std::string NativeMenuItem::text() const {
-  if (spec_.text) return *spec_.text;
-  if (kind() == NativeMenuKind::Predefined) return standard_text(spec_.predefined, spec_.about);
+  if (options_.text) return *options_.text;
+  if (kind() == NativeMenuKind::Predefined) return standard_text(options_.predefined, options_.about);
   return "";
 }
 
 void NativeMenuItem::set_text(std::string text) {
-  spec_.text = std::move(text);
+  options_.text = std::move(text);
   for (void* widget : widgets_) apply_text(widget);
 }
 
 void NativeMenuItem::set_enabled(bool enabled) {
-  spec_.enabled = enabled;
+  options_.enabled = enabled;
   for (void* widget : widgets_) gtk_widget_set_sensitive(GTK_WIDGET(widget), enabled);
 }
 
 // Setting the state activates a GTK check item: our handler stays out of it.
 void NativeMenuItem::set_checked(bool checked) {
-  spec_.checked = checked;
+  options_.checked = checked;
   for (void* widget : widgets_) {
     if (!GTK_IS_CHECK_MENU_ITEM(widget)) continue;
     g_signal_handlers_block_by_func(widget, reinterpret_cast<gpointer>(on_activated), this);
@@ -363,7 +363,7 @@ MenuResult<void> NativeMenuItem::set_accelerator(std::optional<std::string> acce
     mods = parsed->second;
   }
   unsigned old_key = accel_key_, old_mods = accel_mods_;
-  spec_.accelerator = std::move(accelerator);
+  options_.accelerator = std::move(accelerator);
   accel_key_ = key;
   accel_mods_ = mods;
   for (void* widget : widgets_) apply_accelerator(widget, old_key, old_mods);
@@ -371,7 +371,7 @@ MenuResult<void> NativeMenuItem::set_accelerator(std::optional<std::string> acce
 }
 
 void NativeMenuItem::set_icon(std::optional<MenuIcon> icon) {
-  spec_.icon = std::move(icon);
+  options_.icon = std::move(icon);
   for (void* widget : widgets_) apply_icon(widget);
 }
 

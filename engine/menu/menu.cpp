@@ -31,12 +31,12 @@ EngineResult<T> on_main(const std::shared_ptr<MenuInner>& inner, std::function<E
   return run_on_main_thread_and_wait<T>(inner->app, std::move(task));
 }
 
-EngineResult<std::shared_ptr<MenuInner>> create_inner(const AppHandle& app, ItemKind kind, NativeMenuSpec spec) {
-  if (spec.id.empty()) spec.id = generate_menu_id();
-  MenuId id = spec.id;
+EngineResult<std::shared_ptr<MenuInner>> create_inner(const AppHandle& app, ItemKind kind, NativeMenuOptions options) {
+  if (options.id.empty()) options.id = generate_menu_id();
+  MenuId id = options.id;
   auto native = run_on_main_thread_and_wait<std::shared_ptr<NativeMenuItem>>(
-      app, [spec = std::move(spec)]() -> EngineResult<std::shared_ptr<NativeMenuItem>> {
-        auto created = NativeMenuItem::create(spec);
+      app, [options = std::move(options)]() -> EngineResult<std::shared_ptr<NativeMenuItem>> {
+        auto created = NativeMenuItem::create(options);
         if (!created) return fail(menu_error(std::move(created).error()));
         return std::move(created).value();
       });
@@ -44,13 +44,13 @@ EngineResult<std::shared_ptr<MenuInner>> create_inner(const AppHandle& app, Item
   return std::make_shared<MenuInner>(app, std::move(id), kind, std::move(native).value());
 }
 
-NativeMenuSpec spec_of(NativeMenuKind kind, std::optional<MenuId> id, std::optional<std::string> text, bool enabled) {
-  NativeMenuSpec spec;
-  spec.kind = kind;
-  spec.id = id.value_or("");
-  spec.text = std::move(text);
-  spec.enabled = enabled;
-  return spec;
+NativeMenuOptions options_of(NativeMenuKind kind, std::optional<MenuId> id, std::optional<std::string> text, bool enabled) {
+  NativeMenuOptions options;
+  options.kind = kind;
+  options.id = id.value_or("");
+  options.text = std::move(text);
+  options.enabled = enabled;
+  return options;
 }
 
 EngineResult<std::optional<MenuIcon>> menu_icon(const std::optional<ItemIcon>& icon) {
@@ -260,37 +260,37 @@ void Menu::detach_from(void* vbox) const { inner_->native->detach_bar(vbox); }
 // ---- creation
 
 EngineResult<Menu> Menu::create(const AppHandle& app, std::optional<MenuId> id) {
-  auto inner = create_inner(app, ItemKind::Menu, spec_of(NativeMenuKind::Menu, std::move(id), std::nullopt, true));
+  auto inner = create_inner(app, ItemKind::Menu, options_of(NativeMenuKind::Menu, std::move(id), std::nullopt, true));
   if (!inner) return fail(std::move(inner).error());
   return Menu(std::move(inner).value());
 }
 
 EngineResult<Submenu> Submenu::create(const AppHandle& app, std::optional<MenuId> id, std::string text, bool enabled,
                                       std::optional<ItemIcon> icon) {
-  NativeMenuSpec spec = spec_of(NativeMenuKind::Submenu, std::move(id), std::move(text), enabled);
+  NativeMenuOptions options = options_of(NativeMenuKind::Submenu, std::move(id), std::move(text), enabled);
   auto converted = menu_icon(icon);
   if (!converted) return fail(std::move(converted).error());
-  spec.icon = std::move(converted).value();
-  auto inner = create_inner(app, ItemKind::Submenu, std::move(spec));
+  options.icon = std::move(converted).value();
+  auto inner = create_inner(app, ItemKind::Submenu, std::move(options));
   if (!inner) return fail(std::move(inner).error());
   return Submenu(std::move(inner).value());
 }
 
 EngineResult<MenuItem> MenuItem::create(const AppHandle& app, std::optional<MenuId> id, std::string text, bool enabled,
                                         std::optional<std::string> accelerator) {
-  NativeMenuSpec spec = spec_of(NativeMenuKind::Normal, std::move(id), std::move(text), enabled);
-  spec.accelerator = std::move(accelerator);
-  auto inner = create_inner(app, ItemKind::MenuItem, std::move(spec));
+  NativeMenuOptions options = options_of(NativeMenuKind::Normal, std::move(id), std::move(text), enabled);
+  options.accelerator = std::move(accelerator);
+  auto inner = create_inner(app, ItemKind::MenuItem, std::move(options));
   if (!inner) return fail(std::move(inner).error());
   return MenuItem(std::move(inner).value());
 }
 
 EngineResult<CheckMenuItem> CheckMenuItem::create(const AppHandle& app, std::optional<MenuId> id, std::string text,
                                                   bool enabled, bool checked, std::optional<std::string> accelerator) {
-  NativeMenuSpec spec = spec_of(NativeMenuKind::Check, std::move(id), std::move(text), enabled);
-  spec.checked = checked;
-  spec.accelerator = std::move(accelerator);
-  auto inner = create_inner(app, ItemKind::Check, std::move(spec));
+  NativeMenuOptions options = options_of(NativeMenuKind::Check, std::move(id), std::move(text), enabled);
+  options.checked = checked;
+  options.accelerator = std::move(accelerator);
+  auto inner = create_inner(app, ItemKind::Check, std::move(options));
   if (!inner) return fail(std::move(inner).error());
   return CheckMenuItem(std::move(inner).value());
 }
@@ -298,12 +298,12 @@ EngineResult<CheckMenuItem> CheckMenuItem::create(const AppHandle& app, std::opt
 EngineResult<IconMenuItem> IconMenuItem::create(const AppHandle& app, std::optional<MenuId> id, std::string text,
                                                 bool enabled, std::optional<ItemIcon> icon,
                                                 std::optional<std::string> accelerator) {
-  NativeMenuSpec spec = spec_of(NativeMenuKind::Icon, std::move(id), std::move(text), enabled);
+  NativeMenuOptions options = options_of(NativeMenuKind::Icon, std::move(id), std::move(text), enabled);
   auto converted = menu_icon(icon);
   if (!converted) return fail(std::move(converted).error());
-  spec.icon = std::move(converted).value();
-  spec.accelerator = std::move(accelerator);
-  auto inner = create_inner(app, ItemKind::Icon, std::move(spec));
+  options.icon = std::move(converted).value();
+  options.accelerator = std::move(accelerator);
+  auto inner = create_inner(app, ItemKind::Icon, std::move(options));
   if (!inner) return fail(std::move(inner).error());
   return IconMenuItem(std::move(inner).value());
 }
@@ -314,10 +314,10 @@ EngineResult<PredefinedMenuItem> PredefinedMenuItem::create(const AppHandle& app
   if (about && about->icon) {
     if (auto fits = check_icon_size(*about->icon); !fits) return fail(std::move(fits).error());
   }
-  NativeMenuSpec spec = spec_of(NativeMenuKind::Predefined, std::nullopt, std::move(text), true);
-  spec.predefined = kind;
-  spec.about = std::move(about);
-  auto inner = create_inner(app, ItemKind::Predefined, std::move(spec));
+  NativeMenuOptions options = options_of(NativeMenuKind::Predefined, std::nullopt, std::move(text), true);
+  options.predefined = kind;
+  options.about = std::move(about);
+  auto inner = create_inner(app, ItemKind::Predefined, std::move(options));
   if (!inner) return fail(std::move(inner).error());
   return PredefinedMenuItem(std::move(inner).value());
 }
