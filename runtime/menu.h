@@ -94,6 +94,8 @@ class NativeMenuItem {
   explicit NativeMenuItem(NativeMenuOptions options);
   // GtkWidget* showing this item inside a shell that has this accelerator group (or none).
   void* build_widget(void* accel_group);
+  // The same for a place in `shell` (GtkMenuShell*), with the shell's accelerator group.
+  void* build_widget_in(void* shell);
   void add_shell(void* shell);
   void fill_shell(void* shell);
   void apply_text(void* widget) const;

@@ -14,6 +14,8 @@ namespace {
 constexpr char kIdKey[] = "corvel-menu-id";
 constexpr char kLabelKey[] = "corvel-menu-label";
 constexpr char kIconKey[] = "corvel-menu-icon";
+constexpr char kAccelLabelKey[] = "corvel-menu-accel-label";
+constexpr char kInBarKey[] = "corvel-menu-in-bar";
 constexpr char kAccelGroupKey[] = "corvel-menu-accel-group";
 constexpr char kBarBoxKey[] = "corvel-menu-bar-box";
 constexpr char kBarWindowKey[] = "corvel-menu-bar-window";
@@ -140,14 +142,22 @@ void* NativeMenuItem::build_widget(void* accel_group) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* icon = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(icon, TRUE);
-    GtkWidget* label = gtk_accel_label_new("");
+    GtkWidget* label = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_widget_set_halign(label, GTK_ALIGN_START);
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), widget);
+    // GTK reserves room for an accelerator only when the item's own child is an accelerator label;
+    // this item's child is a box (icon, text), so the accelerator is a label of its own.
+    GtkWidget* accel = gtk_label_new("");
+    gtk_style_context_add_class(gtk_widget_get_style_context(accel), "dim-label");
+    gtk_widget_set_no_show_all(accel, TRUE);
+    gtk_widget_set_margin_start(accel, 24);
     gtk_box_pack_start(GTK_BOX(box), icon, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(box), accel, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(widget), box);
+    g_object_set_data(G_OBJECT(widget), kAccelLabelKey, accel);
     g_object_set_data(G_OBJECT(widget), kLabelKey, label);
     g_object_set_data(G_OBJECT(widget), kIconKey, icon);
     keep_accel_group(widget, static_cast<GtkAccelGroup*>(accel_group));
@@ -174,6 +184,18 @@ void* NativeMenuItem::build_widget(void* accel_group) {
   return widget;
 }
 
+void* NativeMenuItem::build_widget_in(void* shell) {
+  auto* widget = static_cast<GtkWidget*>(build_widget(accel_group_of(shell)));
+  // A menu bar shows only the texts of its items; their keys still work.
+  if (GTK_IS_MENU_BAR(shell)) {
+    g_object_set_data(G_OBJECT(widget), kInBarKey, GINT_TO_POINTER(1));
+    if (auto* accel = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), kAccelLabelKey))) {
+      gtk_widget_hide(accel);
+    }
+  }
+  return widget;
+}
+
 void NativeMenuItem::add_shell(void* shell) {
   shells_.push_back(shell);
   g_signal_connect(shell, "destroy", G_CALLBACK(on_shell_destroyed), this);
@@ -181,7 +203,7 @@ void NativeMenuItem::add_shell(void* shell) {
 
 void NativeMenuItem::fill_shell(void* shell) {
   for (auto& child : children_) {
-    gtk_menu_shell_append(GTK_MENU_SHELL(shell), GTK_WIDGET(child->build_widget(accel_group_of(shell))));
+    gtk_menu_shell_append(GTK_MENU_SHELL(shell), GTK_WIDGET(child->build_widget_in(shell)));
   }
 }
 
@@ -215,8 +237,12 @@ void NativeMenuItem::apply_icon(void* widget) const {
 }
 
 void NativeMenuItem::apply_accelerator(void* widget, unsigned old_key, unsigned old_mods) const {
-  auto* label = static_cast<GtkAccelLabel*>(g_object_get_data(G_OBJECT(widget), kLabelKey));
-  if (label) gtk_accel_label_set_accel(label, accel_key_, GdkModifierType(accel_mods_));
+  if (auto* label = static_cast<GtkLabel*>(g_object_get_data(G_OBJECT(widget), kAccelLabelKey))) {
+    gchar* text = accel_key_ ? gtk_accelerator_get_label(accel_key_, GdkModifierType(accel_mods_)) : g_strdup("");
+    gtk_label_set_text(label, text);
+    g_free(text);
+    gtk_widget_set_visible(GTK_WIDGET(label), accel_key_ != 0 && !g_object_get_data(G_OBJECT(widget), kInBarKey));
+  }
   // Keys work while the item is in a window's menu bar; context menus only show them.
   GtkAccelGroup* group = accel_group_of(widget);
   if (!group) return;
@@ -248,7 +274,7 @@ MenuResult<void> NativeMenuItem::insert(const std::shared_ptr<NativeMenuItem>& c
   }
   std::vector<void*> shells = shells_;
   for (void* shell : shells) {
-    auto* widget = GTK_WIDGET(child->build_widget(accel_group_of(shell)));
+    auto* widget = GTK_WIDGET(child->build_widget_in(shell));
     gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, int(position));
   }
   children_.insert(children_.begin() + std::ptrdiff_t(position), child);
