@@ -9,6 +9,7 @@
 #include "engine/image/image_plugin.h"
 #include "engine/ipc/channel.h"
 #include "engine/manager/window_builder.h"
+#include "engine/menu/menu_plugin.h"
 #include "engine/path/path_plugin.h"
 #include "engine/random.h"
 #include "engine/resources/resources_plugin.h"
@@ -19,6 +20,8 @@
 #include "runtime/automation_info.h"
 #include "runtime/fatal.h"
 #include "runtime/program_identity.h"
+#include "runtime/menu.h"
+#include "runtime/user_event.h"
 
 namespace corvel {
 namespace {
@@ -55,6 +58,15 @@ RunEvent to_run_event(RuntimeRunEvent event) {
       std::move(event));
 }
 
+// Every menu activation travels through the loop as a user message; a failed post is dropped.
+void install_menu_handlers(const AppHandle& app) {
+  std::shared_ptr<RuntimeHandle> runtime = app.runtime();
+  set_menu_activation_handler([runtime](const std::string& id) {
+    (void)post_user_event(*runtime, EventLoopMessage{id});
+  });
+  set_menu_quit_handler([app] { app.exit(0); });
+}
+
 }  // namespace
 
 // ---- App -----------------------------------------------------------------------------------
@@ -64,6 +76,7 @@ App::App(std::unique_ptr<Runtime> runtime, SetupHook setup, AppHandle handle)
 
 void App::run(RunHandler callback) {
   handle_.set_main_thread(std::this_thread::get_id());
+  install_menu_handlers(handle_);
   std::unique_ptr<Runtime> runtime = std::move(runtime_);
   runtime->run([this, callback = std::move(callback)](RuntimeRunEvent event) {
     on_runtime_event(std::move(event), callback);
@@ -191,7 +204,8 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   auto app = std::make_unique<App>(std::move(runtime).value(), std::move(setup_), handle);
 
   // The core command sets, in the order their initialisation scripts and hooks run.
-  for (auto make : {path_plugin, event_plugin, window_plugin, webview_plugin, app_plugin, resources_plugin, image_plugin}) {
+  for (auto make : {path_plugin, event_plugin, window_plugin, webview_plugin, app_plugin, resources_plugin, image_plugin,
+                    menu_plugin}) {
     if (auto added = handle.plugin(make()); !added) return fail(std::move(added).error());
   }
   handle.manage(Env::from_process());

@@ -16,6 +16,7 @@ namespace corvel {
 
 class AppManager;
 class Plugin;
+class Menu;
 class Window;
 class Webview;
 class EventTarget;
@@ -50,6 +51,11 @@ class AppHandle {
   // Events to every listener / to a target; the name is checked first.
   EngineResult<void> emit(const std::string& event, const nlohmann::json& payload) const;
   EngineResult<void> emit_to(const EventTarget& target, const std::string& event, const nlohmann::json& payload) const;
+
+  // Makes the menu the application menu, shown by every window without a menu of its own, now and
+  // later; answers the previous application menu.
+  EngineResult<std::optional<Menu>> set_menu(Menu menu) const;
+  std::optional<Menu> menu() const;
 
   const Config& config() const;
   const PackageInfo& package_info() const;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/ipc/channel.h"
+#include "engine/menu/window_menu.h"
 
 namespace corvel {
 
@@ -34,7 +35,9 @@ void AppManager::on_webview_close(const std::string& label) {
 }
 
 void AppManager::on_window_close(const std::string& label) {
-  if (!windows_.remove(label)) return;
+  std::optional<Window> window = windows_.remove(label);
+  if (!window) return;
+  forget_window_menu(window->app_handle(), *window);
   for (auto& [webview_label, webview] : webviews_.all()) {
     if (webview.window_label() == label) on_webview_close(webview_label);
   }

@@ -143,6 +143,8 @@ struct PendingWindow {
   std::string label;
   WindowAttributes attributes;
   std::optional<PendingWebview> webview;
+  // Packs the window's menu bar into its vertical box (GtkWindow*, GtkBox*), before the webview.
+  std::function<void(void* gtk_window, void* vbox)> attach_menu;
 };
 
 struct DetachedWindow {

@@ -96,6 +96,7 @@ std::unique_ptr<WindowWrapper> build_record(const std::shared_ptr<RuntimeContext
   GtkBox* vbox = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(vbox));
   gtk_widget_show(GTK_WIDGET(vbox));
+  if (pending.attach_menu) pending.attach_menu(window, vbox);
   auto record = std::make_unique<WindowWrapper>(pending.label, window, vbox, std::make_shared<ListenerMap<WindowEvent>>());
   apply_attributes(*context, window, pending.attributes, *record);
   record->theme = theme_for_new_window();

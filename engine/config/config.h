@@ -97,6 +97,9 @@ struct BuildConfig {
 // Packaging data; not read at run time.
 struct BundleConfig {
   std::vector<std::string> icon;
+  // Shown by the About item of the default menu: its copyright line and its author.
+  std::optional<std::string> copyright;
+  std::optional<std::string> publisher;
 };
 
 struct Config {

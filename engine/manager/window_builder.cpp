@@ -4,6 +4,7 @@
 #include "engine/event/emit.h"
 #include "engine/manager/label.h"
 #include "engine/manager/webview_preparation.h"
+#include "engine/menu/window_menu.h"
 #include "engine/webview/webview_event_hook.h"
 #include "engine/window/window_event_hook.h"
 
@@ -78,14 +79,26 @@ EngineResult<Window> WindowBuilder::create(std::optional<PendingWebview> webview
   if (!is_label_valid(label)) return fail(Error::runtime(RuntimeError::Kind::InvalidWindowLabel));
   if (manager->windows().contains(label)) return fail(Error(Error::Kind::WindowLabelAlreadyExists, {label}));
   if (!attributes.icon && manager->windows().default_icon) attributes.icon = manager->windows().default_icon;
-  if (!menu) menu = manager->menus().app_menu();
+  std::optional<WindowMenu> window_menu;
+  if (menu) {
+    window_menu = WindowMenu{*menu, false};
+  } else if (auto app_menu = manager->menus().app_menu()) {
+    window_menu = WindowMenu{*app_menu, true};
+  }
 
   PendingWindow pending{label, attributes, std::move(webview)};
+  if (window_menu) {
+    manager->menus().stash(window_menu->menu);
+    pending.attach_menu = [menu = window_menu->menu](void* gtk_window, void* vbox) { menu.attach_to(gtk_window, vbox); };
+  }
   auto detached = app_.runtime()->create_window(std::move(pending));
-  if (!detached) return fail(Error(std::move(detached).error()));
+  if (!detached) {
+    if (window_menu) unstash_unless_used(app_, window_menu->menu.id());
+    return fail(Error(std::move(detached).error()));
+  }
 
   Window window(label, detached->dispatcher, app_);
-  window.set_menu(menu);
+  if (window_menu) window.init_menu(*window_menu);
   window.dispatcher().on_window_event([window](const WindowEvent& event) { on_window_event(window, event); });
   manager->windows().insert(window);
   on_main_thread(app_, [manager, window] { manager->plugins().window_created(window); });

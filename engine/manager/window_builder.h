@@ -27,7 +27,8 @@ class WindowBuilder {
 
   std::string label;
   WindowAttributes attributes;
-  std::shared_ptr<Menu> menu;
+  // The window's own menu; without one the window shows the application menu, if any.
+  std::optional<Menu> menu;
   MenuManager::WindowListener menu_event_handler;
 
  private:

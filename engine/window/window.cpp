@@ -26,14 +26,4 @@ bool Window::is_webview_window() const {
   return true;
 }
 
-std::shared_ptr<Menu> Window::menu() const {
-  std::lock_guard lock(inner_->menu_mutex);
-  return inner_->menu;
-}
-
-void Window::set_menu(std::shared_ptr<Menu> menu) const {
-  std::lock_guard lock(inner_->menu_mutex);
-  inner_->menu = std::move(menu);
-}
-
 }  // namespace corvel

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/app_handle.h"
+#include "engine/manager/menu_manager.h"
+#include "engine/menu/menu.h"
 #include "engine/resources/resource_table.h"
 #include "runtime/dispatch.h"
 
@@ -13,10 +15,10 @@ namespace corvel {
 
 class Webview;
 
-// A native menu attached to a window; menus themselves live elsewhere.
-class Menu {
- public:
-  virtual ~Menu() = default;
+// The menu a window shows: its own, or the application menu (`is_app_wide`).
+struct WindowMenu {
+  Menu menu;
+  bool is_app_wide = false;
 };
 
 class Window {
@@ -34,8 +36,17 @@ class Window {
   // True when every webview carries the window's own label (also with none).
   bool is_webview_window() const;
 
-  std::shared_ptr<Menu> menu() const;
-  void set_menu(std::shared_ptr<Menu> menu) const;
+  std::optional<WindowMenu> menu() const;
+  // Shows the menu as this window's own menu bar; answers the menu it replaces.
+  EngineResult<std::optional<Menu>> set_menu(Menu menu) const;
+  // Takes the menu bar away; answers the removed menu.
+  EngineResult<std::optional<Menu>> remove_menu() const;
+  // Activations of menu items while this window exists; replaces an earlier listener.
+  void on_menu_event(MenuManager::WindowListener listener) const;
+  // The slot's menu is the application menu.
+  void mark_menu_app_wide() const;
+  // The slot of a window whose native window was created with the menu bar in place.
+  void init_menu(WindowMenu menu) const;
 
   bool same_as(const Window& other) const { return inner_ == other.inner_; }
 
@@ -46,7 +57,7 @@ class Window {
     std::shared_ptr<WindowDispatch> dispatcher;
     AppHandle app;
     mutable std::mutex menu_mutex;
-    std::shared_ptr<Menu> menu;
+    std::optional<WindowMenu> menu;
     ResourceTable resources;
   };
   std::shared_ptr<Inner> inner_;

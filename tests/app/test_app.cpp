@@ -6,8 +6,11 @@
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
+//   CORVEL_TEST_LOG      a log target whose records are printed as "log: <message>", debug ones too
 //   CORVEL_TEST_SCENARIO "exit-3" | "prevent-then-exit" | "plugin-config-1" | "setup-fails" | "managers" | "page-load" |
 //                        "navigation-policy" | "cycles" (CORVEL_TEST_CYCLES window-and-webview cycles, default 500) | ""
+#include <glib.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +216,21 @@ void note_cycle_destroyed(const corvel::RunEvent& event) {
   cycles().destroyed.notify_all();
 }
 
+// Records of one target, for tests that watch what the engine logs.
+GLogWriterOutput print_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer target) {
+  std::string domain, message;
+  for (gsize i = 0; i < count; ++i) {
+    std::string key = fields[i].key;
+    auto text = [&] { return fields[i].length < 0 ? std::string(static_cast<const char*>(fields[i].value))
+                                                  : std::string(static_cast<const char*>(fields[i].value),
+                                                                size_t(fields[i].length)); };
+    if (key == "GLIB_DOMAIN") domain = text();
+    if (key == "MESSAGE") message = text();
+  }
+  if (domain == static_cast<const char*>(target)) say("log: " + message);
+  return g_log_writer_default(level, fields, count, nullptr);
+}
+
 void print_event(const corvel::RunEvent& event) {
   if (auto* window = event.get<corvel::run_event::WindowEvent>()) {
     if (std::holds_alternative<corvel::window_event::Destroyed>(window->event)) say("destroyed: " + window->label);
@@ -233,13 +251,23 @@ void print_event(const corvel::RunEvent& event) {
 
 int main() {
   std::string scenario = env_or("CORVEL_TEST_SCENARIO", "");
+  if (const char* target = std::getenv("CORVEL_TEST_LOG")) g_log_set_writer_func(print_log, g_strdup(target), g_free);
   corvel::Builder builder;
   builder.plugin(test_plugin());
   if (scenario == "page-load") watch_page_loads(builder);
   if (scenario == "navigation-policy") decide_by_address(builder);
+  // Every menu activation as the application and the main window hear it.
+  builder.on_menu_event([](const corvel::AppHandle&, const corvel::run_event::MenuEvent& event) {
+    say("menu event: " + event.id);
+  });
   builder.setup([scenario](corvel::App& app) -> corvel::Result<void, std::string> {
     if (scenario == "setup-fails") return corvel::fail(std::string("the test setup failed"));
     corvel::AppHandle handle = app.handle();
+    if (auto main = handle.get_window("main")) {
+      main->on_menu_event([](const corvel::Window& window, const corvel::run_event::MenuEvent& event) {
+        say("window menu event: " + window.label() + " " + event.id);
+      });
+    }
     if (scenario == "managers") try_bad_windows(handle);
     if (scenario == "page-load") open_side_window(handle);
     if (scenario == "cycles") {

@@ -10,6 +10,8 @@
 #include "engine/event/emit.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
+#include "engine/manager/window_builder.h"
+#include "engine/window/window.h"
 
 namespace {
 
@@ -51,6 +53,29 @@ void echo(const corvel::Invoke& invoke) {
   invoke.resolver.resolve(nlohmann::json{{"payload", payload.json()}, {"contentType", "json"}});
 }
 
+// The menu slot of the window `label`: {id, appWide}, or null when it shows none.
+void window_menu(const corvel::Invoke& invoke) {
+  auto label = corvel::command_arg<std::string>(invoke, "label");
+  if (!label) return invoke.resolver.reject_error(label.error());
+  auto window = invoke.message.webview.app_handle().get_window(*label);
+  if (!window) return invoke.resolver.reject("no window " + *label);
+  auto slot = window->menu();
+  if (!slot) return invoke.resolver.resolve(nullptr);
+  invoke.resolver.resolve(nlohmann::json{{"id", slot->menu.id()}, {"appWide", slot->is_app_wide}});
+}
+
+// A window without a webview, titled by its label. Not on the thread that delivered the invoke.
+void open_window(const corvel::Invoke& invoke) {
+  auto label = corvel::command_arg<std::string>(invoke, "label");
+  if (!label) return invoke.resolver.reject_error(label.error());
+  corvel::WindowBuilder builder(invoke.message.webview.app_handle(), *label);
+  builder.attributes.title = *label;
+  builder.attributes.inner_size = corvel::LogicalSize{320, 200};
+  auto window = builder.build();
+  if (!window) return invoke.resolver.reject_error(window.error());
+  invoke.resolver.resolve(*label);
+}
+
 bool handle(corvel::Invoke invoke) {
   const std::string& command = invoke.message.command;
   if (command == "echo") {
@@ -74,6 +99,11 @@ bool handle(corvel::Invoke invoke) {
     ++holds;  // the invoke, and with it the only responder, is dropped unanswered
   } else if (command == "holds") {
     invoke.resolver.resolve(holds.load());
+  } else if (command == "window_menu") {
+    window_menu(invoke);
+  } else if (command == "open_window") {
+    // Window creation tells the plugins, whose store is locked while a command runs.
+    corvel::async_runtime::spawn([invoke] { open_window(invoke); });
   } else if (command == "labels") {
     invoke.resolver.resolve(nlohmann::json{{"webview", invoke.message.webview.label()},
                                            {"window", invoke.message.webview.window_label()}});

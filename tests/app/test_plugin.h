@@ -12,6 +12,5 @@ class NoisyResource : public corvel::Resource {
 };
 
 // Commands of the "test" plugin, for bridge tests: echo, fail, big, bytes, labels, registered, hold,
-// holds; and its scheme
-// "corvel-test".
+// holds, window_menu, open_window; and its scheme "corvel-test".
 std::unique_ptr<corvel::Plugin> test_plugin();

@@ -108,6 +108,14 @@ bool AppProcess::running() {
   return !finished_;
 }
 
+bool AppProcess::wait_for_err(const std::string& text) {
+  while (err_.find(text) == std::string::npos) {
+    if (finished_) return false;
+    step();
+  }
+  return true;
+}
+
 void AppProcess::terminate() {
   if (!finished_ && pid_ > 0) kill(pid_, SIGTERM);
 }

@@ -18,6 +18,8 @@ class AppProcess {
   int wait();
   // Waits until its standard output contains `text` (at least `times` times); false if it ends first.
   bool wait_for_out(const std::string& text, size_t times = 1);
+  // The same for its standard error (log records, for instance).
+  bool wait_for_err(const std::string& text);
   // Whether it still runs; reads its output for up to 100 ms meanwhile.
   bool running();
   // Asks it to stop (SIGTERM) if it still runs.

@@ -211,6 +211,29 @@ std::pair<int, int> size_of(unsigned long window) {
   return {attrs.width, attrs.height};
 }
 
+Rect wait_for_popup() {
+  Display* d = display();
+  for (;;) {
+    XSync(d, False);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<Rect> found;
+    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attrs;
+        // Toolkits keep helper windows mapped off screen.
+        if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && attrs.override_redirect &&
+            attrs.x >= 0 && attrs.y >= 0 && attrs.width > 1 && attrs.height > 1) {
+          found = Rect{attrs.x, attrs.y, attrs.width, attrs.height};
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return *found;
+    usleep(50 * 1000);
+  }
+}
+
 void request_close(unsigned long window) {
   without_errors([window](Display* d) {
     XEvent event{};

@@ -26,6 +26,11 @@ std::vector<unsigned long> net_wm_icon(unsigned long window);  // width, height,
 // The client's size as the server has it.
 std::pair<int, int> size_of(unsigned long window);
 
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Waits until an override-redirect window (an open menu, for instance) is mapped; its place on screen.
+Rect wait_for_popup();
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void request_close(unsigned long window);
 // Resizes as a window manager would (XResizeWindow).
