@@ -3,7 +3,11 @@
 import { app, core, dpi, event, image, menu, path, window as win } from '/corvel/index.js';
 
 const query = new URLSearchParams(location.search);
-const report = (o) => fetch(query.get('report'), { method: 'POST', body: JSON.stringify(o) });
+// Also shown on the page, for whoever looks at the screen.
+const report = (o) => {
+  document.body.append(Object.assign(document.createElement('pre'), { textContent: JSON.stringify(o, null, 1) }));
+  return fetch(query.get('report'), { method: 'POST', body: JSON.stringify(o) });
+};
 // Functions that answer nothing resolve to undefined, reported as null.
 const settle = (p) => p.then((v) => ({ ok: v ?? null }), (e) => ({ error: e }));
 // A promise and the function that settles it.
