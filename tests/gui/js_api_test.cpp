@@ -52,6 +52,16 @@ TEST_F(JsApi, CoreInvokesConvertsAddressesAndClosesResources) {
   app->terminate();
 }
 
+TEST_F(JsApi, ChannelsHandMessagesOnInTheOrderSentAndEnd) {
+  auto app = run("channel");
+  json r = report_of("channel");
+  ASSERT_FALSE(r.contains("failed")) << r["failed"];
+  EXPECT_EQ(r["answer"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["got"], (json{"a", "long 20000", "c", "d"}));
+  EXPECT_EQ(r["wire"], true);
+  app->terminate();
+}
+
 TEST_F(JsApi, AppAnswersTheApplicationsValuesAndItsIcon) {
   auto app = run("app");
   json r = report_of("app");

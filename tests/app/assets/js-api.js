@@ -17,7 +17,31 @@ const waiter = () => {
   return { promise, resolve };
 };
 
+// Resolves once `condition` holds, looking again at each frame.
+const until = (condition) =>
+  new Promise((resolve) => {
+    const look = () => (condition() ? resolve() : requestAnimationFrame(look));
+    look();
+  });
+
 const cases = {
+  async channel() {
+    // A message above the inline limit is fetched later, so it arrives after the small one
+    // sent behind it; the channel hands them on in the order sent, and ends after the last.
+    const big = 'x'.repeat(20000);
+    const got = [];
+    const all = waiter();
+    const channel = new core.Channel((m) => {
+      got.push(m.length > 10 ? `long ${m.length}` : m);
+      if (got.length === 4) all.resolve();
+    });
+    const answer = await settle(core.invoke('plugin:test|stream', { channel, messages: ['a', big, 'c', 'd'] }));
+    await all.promise;
+    // The end signal follows the last message; once it is in, the channel's callback is gone.
+    await until(() => !window.__CORVEL_INTERNALS__.callbacks.has(channel.id));
+    return { answer, got, wire: JSON.stringify({ channel }) === `{"channel":"__CHANNEL__:${channel.id}"}` };
+  },
+
   async core() {
     const rid = await core.invoke('plugin:image|new', { rgba: [1, 2, 3, 4], width: 1, height: 1 });
     const resource = new core.Resource(rid);
