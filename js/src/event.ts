@@ -1,6 +1,6 @@
 // Events between native code and pages: subscribe, emit, and the names of the window and webview
 // events the engine emits itself.
-import { invoke, transformCallback } from './core.js';
+import { internals, invoke, transformCallback } from './core.js';
 
 /** Names of the events the engine emits for windows and webviews. */
 export enum CorvelEvent {
@@ -103,11 +103,15 @@ async function unlisten(event: string, eventId: number): Promise<void> {
 /** Subscribes to an event; resolves with the function that ends the subscription. */
 export async function listen<T>(event: EventName, handler: EventCallback<T>, options?: Options): Promise<UnlistenFn> {
   const target = toTarget(options?.target);
-  const eventId = await invoke<number>('plugin:event|listen', {
-    event,
-    target,
-    handler: transformCallback(handler),
-  });
+  const handlerId = transformCallback(handler);
+  let eventId: number;
+  try {
+    eventId = await invoke<number>('plugin:event|listen', { event, target, handler: handlerId });
+  } catch (error) {
+    // Refused: nothing will ever call the handler.
+    internals().unregisterCallback(handlerId);
+    throw error;
+  }
   return () => unlisten(event, eventId);
 }
 

@@ -137,6 +137,8 @@ TEST_F(JsApi, EventsReachPageListenersAndNativeOnes) {
   EXPECT_NE(r["badName"]["error"].get<std::string>().find(
                 "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."),
             std::string::npos);
+  EXPECT_TRUE(r["badListen"]["error"].get<std::string>().starts_with("invalid args `event` for command `listen`: "))
+      << r["badListen"];
   EXPECT_EQ(r["native"], (json{{"ok", nullptr}}));
   EXPECT_TRUE(app->wait_for_out(R"(native heard: {"from":"page","n":7})")) << app->out();
   app->terminate();

@@ -140,6 +140,7 @@ const cases = {
       onceSeen,
       targeted: await targeted.promise,
       badName: await settle(event.emit('a b', 1)),
+      badListen: await settle(event.listen('a.b', () => {})),
       native: await settle(event.emit('native-probe', { from: 'page', n: 7 })),
       names: [event.CorvelEvent.WINDOW_RESIZED, event.CorvelEvent.DRAG_DROP],
     };
