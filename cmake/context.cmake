@@ -11,11 +11,12 @@ target_link_libraries(corvel-context PRIVATE corvel_context_compiler)
 # corvel_context(TARGET <target> CONFIG <file> ASSETS <dir> NAMESPACE <ns>
 #                [CAPABILITIES <file or glob>...] [PLUGIN_PERMISSIONS <file>...] [ICON <function>]
 #                [PACKAGE_NAME <text>] [VERSION <text>] [AUTHORS <text>] [DESCRIPTION <text>]
-#                [PACKAGE <text>])
+#                [PACKAGE <text>] [EMBED_JS_API])
 #
 # Adds to <target> a generated source defining, in namespace <ns>: `corvel::Context make_context()`,
 # and its parts `config()`, `package_info()`, `manifests()` and `access_tables()`. The assets of
 # <dir> become `<ns>::embedded_assets()`; ICON names a function returning the default window icon.
+# EMBED_JS_API adds the built page-side API module under "/corvel/" (corvel://localhost/corvel/index.js).
 #
 # The configuration file is read through configure_file(@ONLY), so "@NAME@" takes the value of
 # the CMake variable NAME (e.g. a cache setting of the product), escaped for a JSON string. Capability globs may match no
@@ -41,7 +42,7 @@ macro(corvel_context_settings config)
 endmacro()
 
 function(corvel_context)
-  cmake_parse_arguments(PARSE_ARGV 0 arg ""
+  cmake_parse_arguments(PARSE_ARGV 0 arg "EMBED_JS_API"
     "TARGET;CONFIG;ASSETS;NAMESPACE;ICON;PACKAGE_NAME;VERSION;AUTHORS;DESCRIPTION;PACKAGE"
     "CAPABILITIES;PLUGIN_PERMISSIONS")
   foreach(required TARGET CONFIG ASSETS NAMESPACE)
@@ -101,5 +102,11 @@ function(corvel_context)
     COMMENT "Compiling the context of ${arg_TARGET}"
     VERBATIM)
   target_sources(${arg_TARGET} PRIVATE "${output}")
-  corvel_embed_assets(${arg_TARGET} "${arg_ASSETS}" "${arg_NAMESPACE}::embedded_assets")
+  if(arg_EMBED_JS_API)
+    corvel_embed_assets(${arg_TARGET} "${arg_ASSETS}" "${arg_NAMESPACE}::embedded_assets"
+      MOUNT corvel "${CORVEL_JS_DIST}" ${CORVEL_JS_MODULES})
+    add_dependencies(${arg_TARGET} corvel_js)
+  else()
+    corvel_embed_assets(${arg_TARGET} "${arg_ASSETS}" "${arg_NAMESPACE}::embedded_assets")
+  endif()
 endfunction()

@@ -1,10 +1,11 @@
 // Build-time tool: compresses every file under an asset directory with brotli and writes a C++
 // source that defines the application's asset store.
 //
-//   corvel-embed-assets <asset-dir> <output.cpp> <function-name>
+//   corvel-embed-assets <asset-dir> <output.cpp> <function-name> [<mount-dir> <key-prefix>]...
 //
 // The function name may be namespace-qualified ("nuvel::embedded_assets"). Keys are "/" followed
-// by the path relative to the asset directory.
+// by the path relative to the asset directory. Each further directory is mounted under its prefix
+// ("corvel" gives "/corvel/index.js"); a key that two directories both provide is an error.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -75,7 +76,7 @@ std::string byte_array(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-bool collect(const fs::path& root, std::vector<Entry>& entries) {
+bool collect(const fs::path& root, const std::string& prefix, std::vector<Entry>& entries) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -87,7 +88,13 @@ bool collect(const fs::path& root, std::vector<Entry>& entries) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    Entry entry{"/" + file.lexically_relative(root).generic_string(), {}};
+    Entry entry{prefix + "/" + file.lexically_relative(root).generic_string(), {}};
+    for (const Entry& existing : entries) {
+      if (existing.key == entry.key) {
+        std::fprintf(stderr, "corvel-embed-assets: %s is given twice\n", entry.key.c_str());
+        return false;
+      }
+    }
     std::vector<uint8_t> content;
     if (!read_file(file, content) || !compress(content, entry.compressed)) {
       std::fprintf(stderr, "corvel-embed-assets: cannot embed %s\n", file.c_str());
@@ -144,12 +151,17 @@ bool write_file(const fs::path& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: corvel-embed-assets <asset-dir> <output.cpp> <function-name>\n");
+  if (argc < 4 || argc % 2 != 0) {
+    std::fprintf(stderr,
+                 "usage: corvel-embed-assets <asset-dir> <output.cpp> <function-name> [<mount-dir> <key-prefix>]...\n");
     return 2;
   }
   std::vector<Entry> entries;
-  if (!collect(argv[1], entries)) return 1;
+  if (!collect(argv[1], "", entries)) return 1;
+  for (int i = 4; i + 1 < argc; i += 2) {
+    if (!collect(argv[i], "/" + std::string(argv[i + 1]), entries)) return 1;
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   if (!write_file(argv[2], generate(entries, argv[3]))) {
     std::fprintf(stderr, "corvel-embed-assets: cannot write %s\n", argv[2]);
     return 1;

@@ -2,7 +2,8 @@
 // command sets, for local pages and for loopback pages, so tests drive the bridge end to end from
 // real page scripts. Its
 // context is compiled from app.json, capabilities/open.json and permissions/test.json; the
-// window list and the scenario come from the environment:
+// window list and the scenario come from the environment (a native handler of the event
+// "native-probe" always prints what it hears, "native heard: {payload}"):
 //   CORVEL_TEST_WINDOWS  JSON array of window options (default: one "main" window at CORVEL_TEST_URL)
 //   CORVEL_TEST_URL      address of the main window (default: the embedded index page)
 //   CORVEL_TEST_CSP      content security policy of the embedded pages
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/app_manager.h"
 #include "engine/ipc/core_manifests.h"
 #include "engine/manager/navigation_policy.h"
 #include "engine/manager/webview_builder.h"
@@ -145,6 +147,13 @@ void decide_by_address(corvel::Builder& builder) {
   builder.navigation_policy(std::move(policy));
 }
 
+// A native listener pages can emit to: prints every payload it hears.
+void listen_natively(const corvel::AppHandle& handle) {
+  handle.manager()->listeners().listen("native-probe", corvel::EventTarget::any(), [](const corvel::Event& event) {
+    say("native heard: " + event.payload);
+  });
+}
+
 void open_side_window(const corvel::AppHandle& handle) {
   corvel::WebviewBuilder webview("side", corvel::WebviewUrl{corvel::WebviewUrl::Kind::AppPath, "index.html"});
   webview.on_page_load([](const std::string& url, corvel::PageLoadEvent event) {
@@ -268,6 +277,7 @@ int main() {
         say("window menu event: " + window.label() + " " + event.id);
       });
     }
+    listen_natively(handle);
     if (scenario == "managers") try_bad_windows(handle);
     if (scenario == "page-load") open_side_window(handle);
     if (scenario == "cycles") {

@@ -8,6 +8,7 @@
 #include "engine/window/window.h"
 #include "engine/app_manager.h"
 #include "engine/event/emit.h"
+#include "engine/ipc/channel.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 #include "engine/manager/window_builder.h"
@@ -76,6 +77,19 @@ void open_window(const corvel::Invoke& invoke) {
   invoke.resolver.resolve(*label);
 }
 
+// Sends each of `messages` on the script channel `channel`, in order, then drops the channel,
+// which signals its end to the page.
+void stream(const corvel::Invoke& invoke) {
+  auto messages = corvel::command_arg<nlohmann::json>(invoke, "messages");
+  if (!messages) return invoke.resolver.reject_error(messages.error());
+  {
+    auto channel = corvel::channel_arg(invoke, "channel");
+    if (!channel) return invoke.resolver.reject_error(channel.error());
+    for (const nlohmann::json& message : *messages) channel->send_json(message);
+  }
+  invoke.resolver.resolve(nullptr);
+}
+
 bool handle(corvel::Invoke invoke) {
   const std::string& command = invoke.message.command;
   if (command == "echo") {
@@ -87,6 +101,8 @@ bool handle(corvel::Invoke invoke) {
     corvel::async_runtime::spawn([invoke] { big(invoke); });
   } else if (command == "bytes") {
     bytes(invoke);
+  } else if (command == "stream") {
+    stream(invoke);
   } else if (command == "registered") {
     // What the managers hold now, as scripts cannot list it without the window and webview sets.
     nlohmann::json windows = nlohmann::json::array(), webviews = nlohmann::json::array();
