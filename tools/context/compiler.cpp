@@ -79,7 +79,10 @@ PluginFiles read_plugin_files(const std::vector<SourceFile>& files, Diagnostics&
 
 // Every set of a plugin file expands to known permissions, without circles.
 void check_plugin_sets(const PluginFiles& plugins, const PermissionCatalogue& catalogue, Diagnostics& diagnostics) {
-  for (const auto& [file, document] : plugins.documents) {
+  for (const auto& entry : plugins.documents) {
+    // Named members, not a structured binding: clang 14 cannot capture bindings in a lambda.
+    const auto* file = entry.first;
+    const auto& document = entry.second;
     const std::string plugin = document.root.find("plugin")->scalar.get<std::string>();
     auto check = [&](const JsonNode& node, const std::string& name, const std::string& key) {
       std::string problem;
