@@ -90,7 +90,8 @@ struct KillOnExit {
 TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage) {
   const std::string build = (work.path() / "build").string();
   auto configured = run_command("cmake -S '" + kExample + "' -B '" + build + "' -DCMAKE_BUILD_TYPE=RelWithDebInfo " +
-                                "-DCMAKE_PREFIX_PATH='" + prefix() + "'");
+                                "-DCMAKE_CXX_COMPILER='" CORVEL_CXX_COMPILER "' -DCMAKE_CXX_FLAGS='" CORVEL_CXX_FLAGS
+                                "' -DCMAKE_PREFIX_PATH='" + prefix() + "'");
   ASSERT_EQ(configured.status, 0) << configured.output;
   auto built = run_command("cmake --build '" + build + "' -j2");
   ASSERT_EQ(built.status, 0) << built.output;
@@ -152,8 +153,8 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   auto embedded = run_command("'" + embed + "' '" + kExample + "/assets' '" + assets + "' greeter::embedded_assets");
   ASSERT_EQ(embedded.status, 0) << embedded.output;
   const std::string binary = (work.path() / "greeter").string();
-  auto built = run_command("c++ -std=c++20 -O0 '" + kExample + "/main.cpp' '" + assets + "' -o '" + binary + "' $(" +
-                           env + "pkg-config --cflags --libs corvel)");
+  auto built = run_command("'" CORVEL_CXX_COMPILER "' " CORVEL_CXX_FLAGS " -std=c++20 -O0 '" + kExample + "/main.cpp' '" +
+                           assets + "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel)");
   ASSERT_EQ(built.status, 0) << built.output;
 
   // It starts and shows its window.
