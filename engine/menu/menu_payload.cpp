@@ -118,10 +118,6 @@ Read<PredefinedMenuItemPayload> read_predefined_item(const json& value) {
   return item;
 }
 
-Read<double> read_integer(const json& value) {
-  TRY_READ(int32_t n, read_i32(value));
-  return double(n);
-}
 
 }  // namespace
 
@@ -208,22 +204,6 @@ Read<NewOptions> read_new_options(const json& value) {
   TRY_READ(options.icon, optional_member(value, "icon", read_icon));
   TRY_READ(options.items, optional_member(value, "items", read_item_payloads));
   return options;
-}
-
-Read<Position> read_position(const json& value) {
-  if (!value.is_object() || value.size() != 1) return fail(invalid_type(value, "enum Position"));
-  const std::string& unit = value.begin().key();
-  const json& point = *value.begin();
-  if (unit != "Logical" && unit != "Physical") {
-    return fail(unknown_variant(unit, std::array<std::string_view, 2>{"Physical", "Logical"}));
-  }
-  if (!point.is_object()) return fail(invalid_type(point, unit == "Logical" ? "struct LogicalPosition" : "struct PhysicalPosition"));
-  Position position;
-  position.unit = unit == "Logical" ? Position::Unit::Logical : Position::Unit::Physical;
-  auto coordinate = unit == "Logical" ? read_f64 : read_integer;
-  TRY_READ(position.x, required_member(point, "x", coordinate));
-  TRY_READ(position.y, required_member(point, "y", coordinate));
-  return position;
 }
 
 }  // namespace corvel::menu_payload

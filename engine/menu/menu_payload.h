@@ -97,7 +97,5 @@ Read<ItemReference> read_item_reference(const json& value);
 Read<MenuItemPayloadKind> read_item_payload(const json& value);
 Read<std::vector<MenuItemPayloadKind>> read_item_payloads(const json& value);
 Read<NewOptions> read_new_options(const json& value);
-// {"Logical": {x, y}} or {"Physical": {x, y}} with integers.
-Read<Position> read_position(const json& value);
 
 }  // namespace corvel::menu_payload

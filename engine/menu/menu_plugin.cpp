@@ -4,6 +4,7 @@
 #include "engine/menu/menu.h"
 #include "engine/menu/menu_channels.h"
 #include "engine/menu/menu_payload.h"
+#include "engine/window/window_values.h"
 #include "engine/run_event.h"
 #include "engine/window/window.h"
 
@@ -338,7 +339,7 @@ CommandResult get(const CommandCall& call) {
 CommandResult popup(const CommandCall& call) {
   CORVEL_TRY(auto container, container_arg(call));
   CORVEL_TRY(auto window, window_arg(call));
-  CORVEL_TRY(auto at, call.optional_arg<Position>("at", read_position));
+  CORVEL_TRY(auto at, call.optional_arg<Position>("at", window_values::read_position));
   if (!window) return nullptr;
   CORVEL_CHECK(container->popup(*window, at));
   return nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/menu/menu_payload.h"
+#include "engine/window/window_values.h"
 #include "engine/menu/native_icon.h"
 
 namespace {
@@ -74,6 +75,8 @@ TEST(MenuPayload, KindsPredefinedItemsIconsAndPositions) {
   EXPECT_TRUE(std::holds_alternative<JsImage>(*read_icon(42)));  // an image resource id
   EXPECT_EQ(read_icon(true).error(), "data did not match any variant of untagged enum Icon");
 
+  // A popup's place is read as window commands read positions.
+  using window_values::read_position;
   auto logical = read_position(json::parse(R"({"Logical": {"x": 1.5, "y": 2}})"));
   ASSERT_TRUE(logical) << logical.error();
   EXPECT_EQ(*logical, (Position{Position::Unit::Logical, 1.5, 2}));
