@@ -1,5 +1,7 @@
 #include "runtime/menu_predefined.h"
 
+#include "runtime/image_pixbuf.h"
+
 #include <webkit2/webkit2.h>
 
 #include <vector>
@@ -212,12 +214,8 @@ void run_predefined(PredefinedKind kind, GtkWidget* activated, const std::option
 }
 
 GdkPixbuf* menu_pixbuf(const Image& image, int size) {
-  uint64_t expected = uint64_t{image.width()} * image.height() * 4;
-  if (image.width() == 0 || image.height() == 0 || image.rgba().size() != expected) return nullptr;
-  GBytes* bytes = g_bytes_new(image.rgba().data(), image.rgba().size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width()),
-                                                static_cast<int>(image.height()), static_cast<int>(image.width() * 4));
-  g_bytes_unref(bytes);
+  GdkPixbuf* pixbuf = pixbuf_of(image);
+  if (!pixbuf) return nullptr;
   if (int(image.width()) == size && int(image.height()) == size) return pixbuf;
   GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, size, size, GDK_INTERP_BILINEAR);
   g_object_unref(pixbuf);

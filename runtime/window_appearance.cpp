@@ -1,5 +1,7 @@
 #include "runtime/window_appearance.h"
 
+#include "runtime/image_pixbuf.h"
+
 #include "runtime/native_data.h"
 
 namespace corvel {
@@ -43,17 +45,14 @@ void set_window_background(GtkWindow* window, std::optional<Rgba> color) {
 }
 
 RuntimeResult<void> set_window_icon(GtkWindow* window, const Image& icon) {
-  uint64_t expected = uint64_t{icon.width()} * icon.height() * 4;
-  if (icon.width() == 0 || icon.height() == 0 || icon.rgba().size() != expected) {
+  GdkPixbuf* pixbuf = pixbuf_of(icon);
+  if (!pixbuf) {
+    uint64_t expected = uint64_t{icon.width()} * icon.height() * 4;
     return fail(RuntimeError(RuntimeError::Kind::InvalidIcon,
                              "the image has " + std::to_string(icon.rgba().size()) + " bytes, a " +
                                  std::to_string(icon.width()) + "x" + std::to_string(icon.height()) +
                                  " RGBA image needs " + std::to_string(expected)));
   }
-  GBytes* bytes = g_bytes_new(icon.rgba().data(), icon.rgba().size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width()),
-                                                static_cast<int>(icon.height()), static_cast<int>(icon.width() * 4));
-  g_bytes_unref(bytes);
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);
   return {};
