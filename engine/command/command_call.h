@@ -33,16 +33,26 @@ namespace corvel {
 template <class T>
 using ArgReader = json_read::Read<T> (*)(const nlohmann::json&);
 
+// The reason an argument reader gives for a configuration reader's error: its own text.
+inline std::string reader_reason(const Error& error) {
+  return error.kind() == Error::Kind::Json && !error.payload().empty() ? error.payload().front() : error.to_string();
+}
+
 // A reader from the configuration's `*_from_json` functions: the argument's reason is their text.
 template <auto FromJson>
 auto json_reader(const nlohmann::json& value)
     -> json_read::Read<typename std::decay_t<decltype(FromJson(value).value())>> {
   auto read = FromJson(value);
-  if (!read) {
-    const Error& error = read.error();
-    return fail(error.kind() == Error::Kind::Json && !error.payload().empty() ? error.payload().front()
-                                                                              : error.to_string());
-  }
+  if (!read) return fail(reader_reason(read.error()));
+  return std::move(read).value();
+}
+
+// The same for readers of an argument's text (`*_from_text`).
+template <auto FromText>
+auto text_reader(std::string_view text)
+    -> json_read::Read<typename std::decay_t<decltype(FromText(text).value())>> {
+  auto read = FromText(text);
+  if (!read) return fail(reader_reason(read.error()));
   return std::move(read).value();
 }
 
@@ -67,6 +77,12 @@ class CommandCall {
   EngineResult<std::optional<T>> optional_arg(std::string_view key,
                                               ArgReader<T> read = &json_read::Reader<T>::read) const {
     return optional_command_arg<T>(invoke_, key, read);
+  }
+
+  // A required argument read from its text as written (member order, keys given twice).
+  template <class T>
+  EngineResult<T> text_arg(std::string_view key, json_read::Read<T> (*read)(std::string_view)) const {
+    return command_text_arg<T>(invoke_, key, read);
   }
 
   // The window named by the optional `label` argument; absent, null or empty: the caller's window.

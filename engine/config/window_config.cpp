@@ -1,4 +1,5 @@
 #include "engine/config/window_config.h"
+#include "engine/json/json_members.h"
 #include "engine/json/json_read.h"
 
 #include <glib.h>
@@ -495,19 +496,50 @@ const std::unordered_map<std::string_view, size_t>& window_field_index() {
   return index;
 }
 
+// Reads one member into `config`; `seen` marks the fields already given, under any of their forms.
+Read<bool> read_window_member(const std::string& key, const json& value, std::vector<bool>& seen,
+                              WindowConfig& config) {
+  const auto& index = window_field_index();
+  auto found = index.find(key);
+  if (found == index.end()) return fail(unknown_field(key, window_key_forms()));
+  const Field& field = window_fields()[found->second];
+  if (seen[found->second]) return fail("duplicate field `" + std::string(field.key) + "`");
+  seen[found->second] = true;
+  if (auto read = field.read(value, config); !read) return fail(std::move(read).error());
+  return true;
+}
+
 Read<WindowConfig> read_window_config(const json& v) {
   if (!v.is_object()) return fail(invalid_type(v, "struct WindowConfig"));
-  const auto& fields = window_fields();
-  const auto& index = window_field_index();
-  std::vector<bool> seen(fields.size(), false);
+  std::vector<bool> seen(window_fields().size(), false);
   WindowConfig config;
   for (const auto& [key, value] : v.items()) {
-    auto found = index.find(key);
-    if (found == index.end()) return fail(unknown_field(key, window_key_forms()));
-    const Field& field = fields[found->second];
-    if (seen[found->second]) return fail("duplicate field `" + std::string(field.key) + "`");
-    seen[found->second] = true;
-    if (auto read = field.read(value, config); !read) return fail(std::move(read).error());
+    if (auto read = read_window_member(key, value, seen, config); !read) return fail(std::move(read).error());
+  }
+  return config;
+}
+
+Read<WindowConfig> read_window_config_text(std::string_view text) {
+  auto members = json_object_members(text);
+  if (!members) {
+    try {
+      return read_window_config(json::parse(text));
+    } catch (const json::exception& e) {
+      return fail(std::string(e.what()));
+    }
+  }
+  std::vector<bool> seen(window_fields().size(), false);
+  WindowConfig config;
+  for (const JsonMember& member : *members) {
+    json value;
+    try {
+      value = json::parse(member.value);
+    } catch (const json::exception& e) {
+      return fail(std::string(e.what()));
+    }
+    if (auto read = read_window_member(member.key, value, seen, config); !read) {
+      return fail(std::move(read).error());
+    }
   }
   return config;
 }
@@ -530,6 +562,9 @@ EngineResult<WebviewUrl> webview_url_from_string(const std::string& text) {
 nlohmann::json theme_to_json(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
 
 EngineResult<WindowConfig> window_config_from_json(const json& v) { return to_engine(read_window_config(v)); }
+EngineResult<WindowConfig> window_config_from_text(std::string_view text) {
+  return to_engine(read_window_config_text(text));
+}
 
 const std::vector<std::string_view>& window_config_key_forms() { return window_key_forms(); }
 

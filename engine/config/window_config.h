@@ -172,6 +172,9 @@ struct WindowConfig {
 
 // Reads the JSON object form. Failures are `Json` errors carrying the reader's text.
 EngineResult<WindowConfig> window_config_from_json(const nlohmann::json& value);
+// Reads the object from its JSON text, member by member as written: a key given twice is a
+// duplicate ("duplicate field `title`"), and the first fault in the text is the one reported.
+EngineResult<WindowConfig> window_config_from_text(std::string_view text);
 
 // Every accepted key form, aliases directly before their key; and the canonical (camel-case)
 // key of a form, or nothing for a form that is not accepted.

@@ -1,5 +1,7 @@
 #include "engine/ipc/command_args.h"
 
+#include "engine/json/json_members.h"
+
 namespace corvel::command_args_detail {
 
 Error invalid(const Invoke& invoke, std::string_view key, std::string reason) {
@@ -23,6 +25,17 @@ Result<const nlohmann::json*, Error> lookup(const Invoke& invoke, std::string_vi
   }
   if (optional) return static_cast<const nlohmann::json*>(nullptr);
   return fail(invalid(invoke, key, "command " + command + " missing required key " + std::string(key)));
+}
+
+std::string member_text(const Invoke& invoke, std::string_view key, const nlohmann::json& member) {
+  if (auto text = invoke.message.payload.source_text()) {
+    if (auto members = json_object_members(*text)) {
+      for (auto it = members->rbegin(); it != members->rend(); ++it) {
+        if (it->key == key) return std::string(it->value);
+      }
+    }
+  }
+  return member.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace corvel::command_args_detail

@@ -22,6 +22,9 @@ namespace command_args_detail {
 // The member under `key`, nothing when it is missing (optional), or the lookup failure.
 Result<const nlohmann::json*, Error> lookup(const Invoke& invoke, std::string_view key, bool optional);
 Error invalid(const Invoke& invoke, std::string_view key, std::string reason);
+// The text of the member under `key` as the page wrote it (its last occurrence, as the value
+// keeps); for bodies built natively, the value's own serialisation.
+std::string member_text(const Invoke& invoke, std::string_view key, const nlohmann::json& member);
 
 template <class T>
 Result<T, std::string> from_json(const nlohmann::json& value) {
@@ -53,6 +56,18 @@ EngineResult<std::optional<T>> optional_command_arg(const Invoke& invoke, std::s
   auto value = convert(**member);
   if (!value) return fail(command_args_detail::invalid(invoke, key, std::move(value).error()));
   return std::optional<T>(std::move(value).value());
+}
+
+// A required argument read from its text, for readers that must see the members in the order
+// written and keys given twice.
+template <class T>
+EngineResult<T> command_text_arg(const Invoke& invoke, std::string_view key,
+                                 Result<T, std::string> (*convert)(std::string_view)) {
+  auto member = command_args_detail::lookup(invoke, key, false);
+  if (!member) return fail(std::move(member).error());
+  auto value = convert(command_args_detail::member_text(invoke, key, **member));
+  if (!value) return fail(command_args_detail::invalid(invoke, key, std::move(value).error()));
+  return std::move(value).value();
 }
 
 // Managed state of type T, for the argument named `key`.

@@ -19,19 +19,31 @@
 
 namespace corvel {
 
+// The text a JSON body was read from, for readers that need what the parsed value drops: the order
+// members were written in, and keys given twice. `owner` keeps the viewed bytes alive.
+struct JsonSource {
+  std::shared_ptr<const void> owner;
+  std::string_view text;
+  std::string_view member;  // when set, the body is this member of the object in `text`
+};
+
 // A JSON value, or raw bytes that never pass through JSON.
 class InvokeBody {
  public:
   InvokeBody() : value_(nlohmann::json::object()) {}
   InvokeBody(nlohmann::json json) : value_(std::move(json)) {}  // NOLINT
+  InvokeBody(nlohmann::json json, JsonSource source) : value_(std::move(json)), source_(std::move(source)) {}
   InvokeBody(std::vector<uint8_t> raw) : value_(std::move(raw)) {}  // NOLINT
   bool is_raw() const { return value_.index() == 1; }
   const nlohmann::json& json() const { return std::get<0>(value_); }
   const std::vector<uint8_t>& raw() const { return std::get<1>(value_); }
   std::vector<uint8_t>& raw() { return std::get<1>(value_); }
+  // The JSON text of the body as the page wrote it; nothing for bodies built natively.
+  std::optional<std::string_view> source_text() const;
 
  private:
   std::variant<nlohmann::json, std::vector<uint8_t>> value_;
+  JsonSource source_;
 };
 
 struct InvokeRequest {

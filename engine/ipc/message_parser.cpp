@@ -126,7 +126,7 @@ Fault first_missing(const json& root) {
 }
 
 // Reads the members that are present, in their declared order; then names the first one missing.
-Fault read_members(json& root, IpcMessage& out) {
+Fault read_members(json& root, std::string_view text, IpcMessage& out) {
   InvokeRequest& request = out.request;
   auto member = [&root](std::string_view name) -> json* {
     auto it = root.find(name);
@@ -153,7 +153,9 @@ Fault read_members(json& root, IpcMessage& out) {
     request.invoke_key = std::move(*text);
   }
   if (auto fault = first_missing(root)) return fault;
-  request.body = InvokeBody(std::move(*member("payload")));
+  auto source = std::make_shared<const std::string>(text);
+  const std::string_view source_text(*source);
+  request.body = InvokeBody(std::move(*member("payload")), JsonSource{std::move(source), source_text, "payload"});
   return std::nullopt;
 }
 
@@ -175,7 +177,7 @@ Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::st
   if (scan.duplicate()) return fail("duplicate field `" + *scan.duplicate() + "`");
 
   IpcMessage out;
-  if (auto fault = read_members(root, out)) return fail(std::move(*fault));
+  if (auto fault = read_members(root, text, out)) return fail(std::move(*fault));
   out.request.url = std::move(page_url);
   return out;
 }

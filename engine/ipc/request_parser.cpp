@@ -64,7 +64,10 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (auto fault = json_nesting_fault(text)) return fail(std::move(*fault));
   try {
-    return InvokeBody(nlohmann::json::parse(bytes.begin(), bytes.end()));
+    auto value = nlohmann::json::parse(bytes.begin(), bytes.end());
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    const std::string_view source(reinterpret_cast<const char*>(owner->data()), owner->size());
+    return InvokeBody(std::move(value), JsonSource{std::move(owner), source, {}});
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string(e.what()));
   }

@@ -19,7 +19,7 @@ CommandResult done(RuntimeResult<void> posted) {
 }
 
 CommandResult create_webview_window(const CommandCall& call) {
-  CORVEL_TRY(WindowConfig options, call.arg<WindowConfig>("options", json_reader<window_config_from_json>));
+  CORVEL_TRY(WindowConfig options, call.text_arg<WindowConfig>("options", text_reader<window_config_from_text>));
   CORVEL_CHECK(WindowBuilder::from_config(call.app(), options).with_webview(WebviewBuilder::from_config(options)));
   return nullptr;
 }

@@ -203,7 +203,7 @@ CommandResult set_badge_count(const CommandCall& call) {
 }
 
 CommandResult create(const CommandCall& call) {
-  CORVEL_TRY(WindowConfig options, call.arg<WindowConfig>("options", json_reader<window_config_from_json>));
+  CORVEL_TRY(WindowConfig options, call.text_arg<WindowConfig>("options", text_reader<window_config_from_text>));
   CORVEL_TRY(Window window, WindowBuilder::from_config(call.app(), options).build());
   (void)window;
   return nullptr;

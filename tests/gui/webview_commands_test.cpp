@@ -116,6 +116,58 @@ TEST_F(WebviewCommands, AddressingBadArgumentsAndRefusals) {
   app->terminate();
 }
 
+TEST_F(WebviewCommands, WindowOptionsAreReadAsTheScriptWroteThem) {
+  // Texts a script object cannot hold: a key given twice, and faults whose order in the text
+  // differs from the keys' sorted order. Both transports, and no window is made.
+  auto app = open(R"(
+    let invokeKey = null;
+    const realFetch = window.fetch;
+    window.fetch = (url, init) => {
+      if (String(url).startsWith('ipc:')) invokeKey = new Headers(init.headers).get('Corvel-Invoke-Key') || invokeKey;
+      return realFetch(url, init);
+    };
+    const command = 'plugin:webview|create_webview_window';
+    const viaScheme = async (options) => {
+      const response = await realFetch('ipc://localhost/' + encodeURIComponent(command), {method: 'POST',
+        body: '{"options":' + options + '}',
+        headers: {'Content-Type': 'application/json', 'Corvel-Callback': '1', 'Corvel-Error': '2',
+                  'Corvel-Invoke-Key': invokeKey}});
+      return {error: JSON.parse(await response.text())};
+    };
+    const viaMessage = (options) => new Promise((resolve) => {
+      const callback = I.transformCallback((v) => resolve({ok: v}), true);
+      const error = I.transformCallback((e) => resolve({error: e}), true);
+      window.ipc.postMessage('{"cmd":"' + command + '","callback":' + callback + ',"error":' + error +
+          ',"options":{},"__CORVEL_INVOKE_KEY__":"' + invokeKey + '","payload":{"options":' + options + '}}');
+    });
+    const texts = {
+      repeated: '{"label":"dup","title":"a","title":"b"}',
+      twoBad: '{"label":"bad","width":"wide","height":"tall"}',
+      unknownFirst: '{"zzz":1,"alwaysOnTop":"yes"}',
+    };
+    (async () => {
+      await call('get_all_webviews', {});  // learns the key
+      const scheme = {}, message = {};
+      for (const [name, text] of Object.entries(texts)) {
+        scheme[name] = await viaScheme(text);
+        message[name] = await viaMessage(text);
+      }
+      report({kind: 'options', scheme, message, all: await call('get_all_webviews', {})});
+    })();
+  )");
+  json r = server.wait_for("options");
+  const std::string prefix = "invalid args `options` for command `create_webview_window`: ";
+  for (const char* transport : {"scheme", "message"}) {
+    SCOPED_TRACE(transport);
+    EXPECT_EQ(r[transport]["repeated"]["error"], prefix + "duplicate field `title`");
+    EXPECT_EQ(r[transport]["twoBad"]["error"], prefix + "invalid type: string \"wide\", expected a number") << r;
+    EXPECT_TRUE(r[transport]["unknownFirst"]["error"].get<std::string>().starts_with(prefix + "unknown field `zzz`"))
+        << r;
+  }
+  EXPECT_EQ(r["all"]["ok"], (json{{{"window_label", "main"}, {"label", "main"}}}));
+  app->terminate();
+}
+
 TEST_F(WebviewCommands, ZoomChangesWhatThePageMeasures) {
   auto app = open(R"(
     const width = () => window.innerWidth;

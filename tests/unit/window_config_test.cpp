@@ -91,6 +91,35 @@ TEST(WindowConfigRead, TwoFormsOfOneKeyAreADuplicate) {
   }
 }
 
+TEST(WindowConfigRead, TextIsReadInTheOrderWritten) {
+  struct Case {
+    std::string text;
+    std::string error;  // empty: reads
+  };
+  const std::vector<Case> cases = {
+      {R"({"title":"a","title":"b"})", "duplicate field `title`"},
+      {R"({"userAgent":"a","user-agent":"b"})", "duplicate field `userAgent`"},
+      // The first fault written, where sorted keys would name the other.
+      {R"({"width":"wide","height":"tall"})", "invalid type: string \"wide\", expected a number"},
+      {R"({"zzz":1,"alwaysOnTop":"yes"})", "unknown field `zzz`"},
+      // A fault before a repeated key is the one named.
+      {R"({"title":5,"title":"b"})", "invalid type: integer `5`, expected a string"},
+      {R"( { "label" : "x" , "title" : "t" } )", ""},
+      {R"([1])", "invalid type: sequence, expected struct WindowConfig"},
+  };
+  for (const auto& c : cases) {
+    auto read = window_config_from_text(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read.ok()) << c.text << ": " << read.error().to_string();
+      EXPECT_EQ(read.value(), read_ok(json::parse(c.text)));
+      continue;
+    }
+    ASSERT_FALSE(read.ok()) << c.text;
+    EXPECT_TRUE(read.error().to_string().starts_with("JSON error: " + c.error)) << c.text << ": "
+                                                                                << read.error().to_string();
+  }
+}
+
 TEST(WindowConfigRead, UnknownFieldListsEveryForm) {
   const std::vector<std::string> forms = {
       "label", "create", "url", "user-agent", "userAgent", "drag-drop-enabled", "dragDropEnabled", "center", "x",

@@ -1,0 +1,104 @@
+#include "engine/json/json_members.h"
+
+#include <nlohmann/json.hpp>
+
+namespace corvel {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  void skip_space() {
+    while (at_ < text_.size() && is_space(text_[at_])) ++at_;
+  }
+  bool take(char c) {
+    skip_space();
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  bool at_end() const { return at_ >= text_.size(); }
+
+  // A string token, quotes included, from the opening quote under the cursor.
+  std::optional<std::string_view> string_token() {
+    skip_space();
+    if (at_ >= text_.size() || text_[at_] != '"') return std::nullopt;
+    const size_t start = at_++;
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '\\') {
+        ++at_;
+      } else if (c == '"') {
+        return text_.substr(start, at_ - start);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // One value's text: up to the comma or closing brace that ends it at this level.
+  std::optional<std::string_view> value() {
+    skip_space();
+    const size_t start = at_;
+    size_t depth = 0;
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '"') {
+        if (!string_token()) return std::nullopt;
+        continue;
+      }
+      if (depth == 0 && (c == ',' || c == '}')) break;
+      if (c == '[' || c == '{') ++depth;
+      if (c == ']' || c == '}') {
+        if (depth == 0) return std::nullopt;
+        --depth;
+      }
+      ++at_;
+    }
+    if (depth != 0 || at_ >= text_.size()) return std::nullopt;
+    size_t end = at_;
+    while (end > start && is_space(text_[end - 1])) --end;
+    if (end == start) return std::nullopt;
+    return text_.substr(start, end - start);
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+std::optional<std::string> unescaped(std::string_view token) {
+  try {
+    return nlohmann::json::parse(token).get<std::string>();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<JsonMember>> json_object_members(std::string_view text) {
+  Scanner scan(text);
+  if (!scan.take('{')) return std::nullopt;
+  std::vector<JsonMember> members;
+  if (!scan.take('}')) {
+    do {
+      auto token = scan.string_token();
+      if (!token) return std::nullopt;
+      auto key = unescaped(*token);
+      if (!key || !scan.take(':')) return std::nullopt;
+      auto value = scan.value();
+      if (!value) return std::nullopt;
+      members.push_back({std::move(*key), *value});
+    } while (scan.take(','));
+    if (!scan.take('}')) return std::nullopt;
+  }
+  scan.skip_space();
+  if (!scan.at_end()) return std::nullopt;
+  return members;
+}
+
+}  // namespace corvel
