@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace corvel {
@@ -25,9 +26,23 @@ class Registry {
     std::lock_guard lock(mutex_);
     return items_.count(label) > 0;
   }
+  // Holds `label` for a creation in progress, so that two creations of one label cannot both
+  // pass the check: false when an entry or another claim has it. The claim ends at insert() of
+  // that label or at release().
+  bool claim(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    if (items_.count(label) > 0 || claims_.count(label) > 0) return false;
+    claims_.insert(label);
+    return true;
+  }
+  void release(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    claims_.erase(label);
+  }
   // Replaces a stale entry of the same label.
   void insert(const Handle& handle) {
     std::lock_guard lock(mutex_);
+    claims_.erase(handle.label());
     items_.insert_or_assign(handle.label(), handle);
   }
   std::optional<Handle> remove(const std::string& label) {
@@ -47,6 +62,28 @@ class Registry {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Handle> items_;
+  std::set<std::string> claims_;
+};
+
+// A claim that is released when dropped, unless the creation it guarded succeeded.
+template <class Handle>
+class LabelClaim {
+ public:
+  LabelClaim(Registry<Handle>& registry, std::string label)
+      : registry_(registry), label_(std::move(label)), held_(registry.claim(label_)) {}
+  ~LabelClaim() {
+    if (held_) registry_.release(label_);
+  }
+  LabelClaim(const LabelClaim&) = delete;
+  LabelClaim& operator=(const LabelClaim&) = delete;
+  bool held() const { return held_; }
+  // The entry is in: a later claim of the same label is no longer this one's to release.
+  void keep() { held_ = false; }
+
+ private:
+  Registry<Handle>& registry_;
+  std::string label_;
+  bool held_;
 };
 
 }  // namespace corvel

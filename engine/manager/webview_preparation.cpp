@@ -5,7 +5,6 @@
 
 #include "engine/app_manager.h"
 #include "engine/ipc/ipc_scheme.h"
-#include "engine/manager/label.h"
 #include "engine/env.h"
 #include "engine/manager/navigation_policy.h"
 #include "engine/path/app_dirs.h"
@@ -190,10 +189,6 @@ std::string window_origin(const std::string& text) {
 
 EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& manager, WebviewBuilder builder,
                                              const std::string& window_label) {
-  if (!is_label_valid(builder.label)) return fail(Error::runtime(RuntimeError::Kind::InvalidWindowLabel));
-  if (manager->webviews().contains(builder.label)) {
-    return fail(Error(Error::Kind::WebviewLabelAlreadyExists, {builder.label}));
-  }
   auto url = url_to_load(builder.url);
   if (!url) return fail(std::move(url).error());
 

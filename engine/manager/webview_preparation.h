@@ -22,6 +22,7 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url);
 // custom scheme with a host ("corvel://localhost"); otherwise "null".
 std::string window_origin(const std::string& url);
 
+// Everything the runtime needs to make the webview. The caller has checked and claimed its label.
 EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& manager, WebviewBuilder builder,
                                              const std::string& window_label);
 

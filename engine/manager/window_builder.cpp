@@ -66,18 +66,23 @@ WindowBuilder WindowBuilder::from_config(AppHandle app, const WindowConfig& conf
 EngineResult<Window> WindowBuilder::build() { return create(std::nullopt, nullptr); }
 
 EngineResult<std::pair<Window, Webview>> WindowBuilder::with_webview(WebviewBuilder webview) {
+  if (!is_label_valid(webview.label)) return fail(Error::runtime(RuntimeError::Kind::InvalidWindowLabel));
+  LabelClaim<Webview> claim(app_.manager()->webviews(), webview.label);
+  if (!claim.held()) return fail(Error(Error::Kind::WebviewLabelAlreadyExists, {webview.label}));
   auto pending = prepare_webview(app_.manager(), std::move(webview), label);
   if (!pending) return fail(std::move(pending).error());
   std::optional<Webview> created;
   auto window = create(std::move(pending).value(), &created);
   if (!window) return fail(std::move(window).error());
+  claim.keep();
   return std::pair<Window, Webview>(*window, *created);
 }
 
 EngineResult<Window> WindowBuilder::create(std::optional<PendingWebview> webview, std::optional<Webview>* created) {
   const auto& manager = app_.manager();
   if (!is_label_valid(label)) return fail(Error::runtime(RuntimeError::Kind::InvalidWindowLabel));
-  if (manager->windows().contains(label)) return fail(Error(Error::Kind::WindowLabelAlreadyExists, {label}));
+  LabelClaim<Window> claim(manager->windows(), label);
+  if (!claim.held()) return fail(Error(Error::Kind::WindowLabelAlreadyExists, {label}));
   if (!attributes.icon && manager->windows().default_icon) attributes.icon = manager->windows().default_icon;
   std::optional<WindowMenu> window_menu;
   if (menu) {
@@ -101,6 +106,7 @@ EngineResult<Window> WindowBuilder::create(std::optional<PendingWebview> webview
   if (window_menu) window.init_menu(*window_menu);
   window.dispatcher().on_window_event([window](const WindowEvent& event) { on_window_event(window, event); });
   manager->windows().insert(window);
+  claim.keep();
   on_main_thread(app_, [manager, window] { manager->plugins().window_created(window); });
 
   if (detached->webview) {

@@ -168,6 +168,35 @@ TEST_F(WebviewCommands, WindowOptionsAreReadAsTheScriptWroteThem) {
   app->terminate();
 }
 
+TEST_F(WebviewCommands, CreationsOfOneLabelAtOnceMakeOneWindow) {
+  // Creation runs on worker threads: calls sent together race for the label.
+  auto app = open(R"(
+    const times = (n, f) => Promise.all(Array.from({length: n}, f));
+    (async () => {
+      const webviews = await times(4, () => call('create_webview_window', {options: {label: 'twin', url: 'index.html'}}));
+      const windows = await times(4, () => settle(I.invoke('plugin:window|create', {options: {label: 'solo'}})));
+      report({kind: 'twins', webviews, windows, all: await call('get_all_webviews', {}),
+              labels: await settle(I.invoke('plugin:window|get_all_windows', {}))});
+    })();
+  )");
+  json r = server.wait_for("twins");
+  for (auto [name, refusal] : {std::pair{"webviews", "a webview with label `twin` already exists"},
+                               std::pair{"windows", "a window with label `solo` already exists"}}) {
+    SCOPED_TRACE(name);
+    int made = 0, refused = 0;
+    for (const json& result : r[name]) {
+      if (result.contains("ok")) ++made;
+      if (result.value("error", "") == refusal) ++refused;
+    }
+    EXPECT_EQ(made, 1) << r;
+    EXPECT_EQ(refused, 3) << r;
+  }
+  EXPECT_EQ(r["all"]["ok"], (json{{{"window_label", "main"}, {"label", "main"}},
+                                  {{"window_label", "twin"}, {"label", "twin"}}}));
+  EXPECT_EQ(r["labels"]["ok"], (json{"main", "solo", "twin"})) << r;
+  app->terminate();
+}
+
 TEST_F(WebviewCommands, ZoomChangesWhatThePageMeasures) {
   auto app = open(R"(
     const width = () => window.innerWidth;
