@@ -136,14 +136,11 @@ void Listeners::apply_emit(const PendingEmit& emit) const {
 // ---- Emission ------------------------------------------------------------------------------
 
 EngineResult<void> Listeners::emit_filter(AppManager& manager, const EmitArgs& args, const EmitFilter& filter) {
-  EngineResult<void> scripts_result;
-  // Lock order: webview registry, then the script table (inside emit_js).
-  manager.webviews().with_webviews([&](const std::map<std::string, Webview>& webviews) {
-    scripts_result = emit_js(args, filter, [&webviews](const std::string& label, std::string script) {
-      auto it = webviews.find(label);
-      if (it == webviews.end()) return EngineResult<void>();
-      return it->second.eval_callback(std::move(script));
-    });
+  // Each webview is looked up on its own, so no registry lock is held while a script is posted.
+  EngineResult<void> scripts_result = emit_js(args, filter, [&manager](const std::string& label, std::string script) {
+    auto webview = manager.webviews().get(label);
+    if (!webview) return EngineResult<void>();
+    return webview->eval_callback(std::move(script));
   });
   // Native handlers are reached even when a page failed to take the script.
   emit_native(args, filter);
@@ -154,17 +151,24 @@ EngineResult<void> Listeners::emit_filter(AppManager& manager, const EmitArgs& a
 
 EngineResult<void> Listeners::emit_js(const EmitArgs& args, const EmitFilter& filter,
                                       const WebviewScriptEval& eval) const {
-  std::lock_guard lock(js_mutex_);
-  for (const auto& [label, by_event] : js_listeners_) {
-    auto subscriptions = by_event.find(args.event);
-    if (subscriptions == by_event.end()) continue;
-    std::vector<uint32_t> ids;
-    for (const auto& [id, target] : subscriptions->second) {
-      if (filter.accepts(target)) ids.push_back(id);
+  // Scripts are built under the table's lock and evaluated after it: evaluating takes the
+  // webview's own locks, which must never be taken inside this one. A subscription recorded
+  // before this emission had its script posted first, so the page knows every id it is sent.
+  std::vector<std::pair<std::string, std::string>> deliveries;
+  {
+    std::lock_guard lock(js_mutex_);
+    for (const auto& [label, by_event] : js_listeners_) {
+      auto subscriptions = by_event.find(args.event);
+      if (subscriptions == by_event.end()) continue;
+      std::vector<uint32_t> ids;
+      for (const auto& [id, target] : subscriptions->second) {
+        if (filter.accepts(target)) ids.push_back(id);
+      }
+      if (!ids.empty()) deliveries.emplace_back(label, scripts::emit_script(args.event, args.payload, ids));
     }
-    if (ids.empty()) continue;
-    auto evaluated = eval(label, scripts::emit_script(args.event, args.payload, ids));
-    if (!evaluated) return evaluated;
+  }
+  for (auto& [label, script] : deliveries) {
+    if (auto evaluated = eval(label, std::move(script)); !evaluated) return evaluated;
   }
   return {};
 }

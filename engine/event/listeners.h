@@ -62,7 +62,7 @@ class Listeners {
 
   // ---- Script subscriptions.
   // One emission script per webview label that has matching subscriptions, listing only its ids.
-  // Stops at the first failed evaluation. Holds the script table's lock while evaluating.
+  // Stops at the first failed evaluation. Evaluates with no lock of its own held.
   EngineResult<void> emit_js(const EmitArgs& args, const EmitFilter& filter, const WebviewScriptEval& eval) const;
   // Evaluates the subscription script first; records the subscription only when that succeeded.
   EngineResult<uint32_t> listen_js(const Webview& webview, const std::string& event, const EventTarget& target,

@@ -307,6 +307,24 @@ TEST(ListenersTest, FailedEvaluationStopsTheEmission) {
   EXPECT_EQ(labels.size(), 1u);
 }
 
+TEST(ListenersTest, AnEvaluationMayChangeTheSubscriptions) {
+  // A webview that goes while its script is posted drops its subscriptions from inside the
+  // evaluation: the table's lock is not held there.
+  Listeners listeners;
+  subscribe(listeners, "a", "e", EventTarget::any(), 1);
+  subscribe(listeners, "b", "e", EventTarget::any(), 2);
+  std::vector<std::string> labels;
+  ASSERT_TRUE(listeners.emit_js(args("e"), EmitFilter::all(), [&](const std::string& label, std::string) {
+    labels.push_back(label);
+    listeners.unlisten_all_js(label);
+    return EngineResult<void>();
+  }));
+  EXPECT_EQ(labels, (std::vector<std::string>{"a", "b"}));
+  Evaluated after;
+  ASSERT_TRUE(listeners.emit_js(args("e"), EmitFilter::all(), after.eval()));
+  EXPECT_TRUE(after.scripts.empty());
+}
+
 TEST(ListenersTest, UnlistenJsRemovesTheIdWhicheverWebviewHoldsIt) {
   Listeners listeners;
   uint32_t a = subscribe(listeners, "a", "e", EventTarget::any(), 1);
