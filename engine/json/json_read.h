@@ -53,6 +53,11 @@ std::string unknown_field(const std::string& key, const Names& forms) {
   return "unknown field `" + printable(key) + "`, expected one of " + name_list(forms);
 }
 
+template <class Names>
+std::string unknown_variant(const std::string& text, const Names& names) {
+  return "unknown variant `" + printable(text) + "`, expected one of " + name_list(names);
+}
+
 // Case-insensitive reads compare the lower-cased text.
 std::string lower(const std::string& text);
 
@@ -101,7 +106,7 @@ Read<E> read_named(const json& v, const std::array<Named<E>, N>& table) {
   }
   std::array<std::string_view, N> names;
   for (size_t i = 0; i < N; ++i) names[i] = table[i].name;
-  return fail("unknown variant `" + printable(text) + "`, expected one of " + name_list(names));
+  return fail(unknown_variant(text, names));
 }
 
 // Null is absent; anything else goes to the member's own reader.

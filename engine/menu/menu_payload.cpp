@@ -14,11 +14,6 @@ constexpr std::array<std::string_view, 18> kPredefined = {
     "Fullscreen", "Hide", "HideOthers", "ShowAll", "CloseWindow", "Quit", "About", "Services", "BringAllToFront"};
 constexpr size_t kAboutCode = 15;
 
-template <class Names>
-std::string unknown_variant(const std::string& name, const Names& names) {
-  return "unknown variant `" + printable(name) + "`, expected one of " + name_list(names);
-}
-
 // A member that may be missing or null.
 template <class T>
 Read<std::optional<T>> optional_member(const json& object, const char* key, Read<T> (*reader)(const json&)) {
