@@ -8,6 +8,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x11.h"
 
 namespace {
 
@@ -212,6 +213,52 @@ TEST_F(WebviewCommands, ZoomChangesWhatThePageMeasures) {
   json r = server.wait_for("zoom");
   // Twice the zoom: the same window holds half as many CSS pixels.
   EXPECT_NEAR(r["after"].get<double>(), r["before"].get<double>() / 2, 1.0) << r;
+  app->terminate();
+}
+
+TEST_F(WebviewCommands, ControlPlusFromTheKeyboardZoomsAWindowWithZoomHotkeys) {
+  server.page("/zoom", corvel_test::test_page(R"(
+    const settled = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    (async () => {
+      await settled();
+      const before = window.innerWidth;
+      await report({kind: 'zoom-ready'});
+      while (window.innerWidth === before) await settled();
+      report({kind: 'zoomed', before, after: window.innerWidth, ratio: window.devicePixelRatio});
+    })();
+  )"));
+  auto app = open(R"(
+    call('create_webview_window', {options: {label: 'zoomed', title: 'Zoomed', url: ')" + server.url("/zoom") +
+                  R"(', zoomHotkeysEnabled: true}});
+  )");
+  const unsigned long window = corvel_test::x11::wait_for_window("Zoomed").id;
+  server.wait_for("zoom-ready");
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(window));
+  corvel_test::x11::xdotool("key ctrl+plus");
+  json r = server.wait_for("zoomed");
+  // One step up: 1.2 times the zoom, so the same window holds fewer CSS pixels.
+  EXPECT_NEAR(r["after"].get<double>(), r["before"].get<double>() / 1.2, 1.0) << r;
+  app->terminate();
+}
+
+TEST_F(WebviewCommands, BoundsSetOnAWebviewAreReadBackAndMeasuredByItsPage) {
+  auto app = open(R"(
+    const settled = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    (async () => {
+      const size = await call('set_webview_size', {value: {Logical: {width: 300, height: 200}}});
+      const position = await call('set_webview_position', {value: {Logical: {x: 10, y: 20}}});
+      while (window.innerWidth !== 300) await settled();
+      report({kind: 'bounds', size, position, readSize: await call('webview_size', {}),
+              readPosition: await call('webview_position', {label: 'main'}),
+              measured: [window.innerWidth, window.innerHeight]});
+    })();
+  )");
+  json r = server.wait_for("bounds");
+  EXPECT_EQ(r["size"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["position"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["readSize"]["ok"], (json{{"width", 300}, {"height", 200}}));
+  EXPECT_EQ(r["readPosition"]["ok"], (json{{"x", 10}, {"y", 20}}));
+  EXPECT_EQ(r["measured"], (json{300, 200}));
   app->terminate();
 }
 
