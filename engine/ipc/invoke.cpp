@@ -8,14 +8,17 @@
 
 namespace corvel {
 
-std::optional<std::string_view> InvokeBody::source_text() const {
-  if (!source_.owner) return std::nullopt;
-  if (source_.member.empty()) return source_.text;
-  auto members = json_object_members(source_.text);
+std::optional<std::string_view> JsonSource::body_text() const {
+  if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&storage_)) {
+    return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  const auto* text = std::get_if<std::string>(&storage_);
+  if (!text) return std::nullopt;
+  auto members = json_object_members(*text);
   if (!members) return std::nullopt;
   // The parsed value keeps the last of a repeated key; so does this.
   for (auto it = members->rbegin(); it != members->rend(); ++it) {
-    if (it->key == source_.member) return it->value;
+    if (it->key == member_) return it->value;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,11 +21,20 @@
 namespace corvel {
 
 // The text a JSON body was read from, for readers that need what the parsed value drops: the order
-// members were written in, and keys given twice. `owner` keeps the viewed bytes alive.
-struct JsonSource {
-  std::shared_ptr<const void> owner;
-  std::string_view text;
-  std::string_view member;  // when set, the body is this member of the object in `text`
+// members were written in, and keys given twice. The received bytes are kept as they came (moved,
+// not copied), and nothing is read from them until a reader asks.
+class JsonSource {
+ public:
+  JsonSource() = default;
+  explicit JsonSource(std::vector<uint8_t> bytes) : storage_(std::move(bytes)) {}
+  // A body that is the member `member` (a constant) of the object in `text`.
+  JsonSource(std::string text, std::string_view member) : storage_(std::move(text)), member_(member) {}
+  // The body's own text; nothing when no text was kept or the member is not found.
+  std::optional<std::string_view> body_text() const;
+
+ private:
+  std::variant<std::monostate, std::vector<uint8_t>, std::string> storage_;
+  std::string_view member_;
 };
 
 // A JSON value, or raw bytes that never pass through JSON.
@@ -39,7 +49,7 @@ class InvokeBody {
   const std::vector<uint8_t>& raw() const { return std::get<1>(value_); }
   std::vector<uint8_t>& raw() { return std::get<1>(value_); }
   // The JSON text of the body as the page wrote it; nothing for bodies built natively.
-  std::optional<std::string_view> source_text() const;
+  std::optional<std::string_view> source_text() const { return source_.body_text(); }
 
  private:
   std::variant<nlohmann::json, std::vector<uint8_t>> value_;

@@ -47,7 +47,7 @@ void handle_ipc_post_message(const std::shared_ptr<AppManager>& manager, const D
                              std::string uri, std::string body) {
   const auto webview = manager->webviews().get(detached.label);
   if (!webview) return;
-  auto message = parse_ipc_message(body, uri);
+  auto message = parse_ipc_message(std::move(body), uri);
   if (!message) {
     (void)webview->eval("console.error(" + scripts::json_text(nlohmann::json(message.error())) + ")");
     return;

@@ -126,7 +126,7 @@ Fault first_missing(const json& root) {
 }
 
 // Reads the members that are present, in their declared order; then names the first one missing.
-Fault read_members(json& root, std::string_view text, IpcMessage& out) {
+Fault read_members(json& root, std::string text, IpcMessage& out) {
   InvokeRequest& request = out.request;
   auto member = [&root](std::string_view name) -> json* {
     auto it = root.find(name);
@@ -153,15 +153,13 @@ Fault read_members(json& root, std::string_view text, IpcMessage& out) {
     request.invoke_key = std::move(*text);
   }
   if (auto fault = first_missing(root)) return fault;
-  auto source = std::make_shared<const std::string>(text);
-  const std::string_view source_text(*source);
-  request.body = InvokeBody(std::move(*member("payload")), JsonSource{std::move(source), source_text, "payload"});
+  request.body = InvokeBody(std::move(*member("payload")), JsonSource(std::move(text), "payload"));
   return std::nullopt;
 }
 
 }  // namespace
 
-Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url) {
+Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url) {
   // The payload sits one level inside the message: it may nest as deeply as on the scheme.
   if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
   DuplicateScan scan;
@@ -177,7 +175,7 @@ Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::st
   if (scan.duplicate()) return fail("duplicate field `" + *scan.duplicate() + "`");
 
   IpcMessage out;
-  if (auto fault = read_members(root, text, out)) return fail(std::move(*fault));
+  if (auto fault = read_members(root, std::move(text), out)) return fail(std::move(*fault));
   out.request.url = std::move(page_url);
   return out;
 }

@@ -17,6 +17,6 @@ struct IpcMessage {
 // Members `cmd`, `callback`, `error`, `payload`, `__CORVEL_INVOKE_KEY__` and the optional
 // `options` {`headers`, `customProtocolIpcBlocked`}. Repeated members are found on the raw text,
 // before a JSON reader would keep only one of them. `page_url` becomes the request's URL.
-Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url);
+Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url);
 
 }  // namespace corvel

@@ -65,9 +65,7 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
   if (auto fault = json_nesting_fault(text)) return fail(std::move(*fault));
   try {
     auto value = nlohmann::json::parse(bytes.begin(), bytes.end());
-    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    const std::string_view source(reinterpret_cast<const char*>(owner->data()), owner->size());
-    return InvokeBody(std::move(value), JsonSource{std::move(owner), source, {}});
+    return InvokeBody(std::move(value), JsonSource(std::move(bytes)));
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string(e.what()));
   }
