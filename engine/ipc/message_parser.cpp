@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <set>
 
 #include "engine/ipc/json_nesting.h"
 #include "runtime/header_syntax.h"
@@ -19,27 +18,20 @@ constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error",
                                                      "__CORVEL_INVOKE_KEY__"};
 constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
 
-template <size_t N>
-bool is_one_of(const std::string& name, const std::array<std::string_view, N>& names) {
-  for (std::string_view known : names) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
 // Watches the reader's events for a known member given twice, at the top level or in `options`.
+// Known names are few: a bit each records that it was seen, and no key is copied.
 class DuplicateScan {
  public:
   bool on_event(int depth, json::parse_event_t event, const json& parsed) {
     using E = json::parse_event_t;
     if (event == E::key && depth == 1) {
-      top_key_ = parsed.get<std::string>();
-      note(top_key_, is_one_of(top_key_, kFields), top_seen_);
+      const auto& name = parsed.get_ref<const std::string&>();
+      last_key_is_options_ = name == "options";
+      note(name, kFields, top_seen_);
     } else if (event == E::key && depth == 2 && in_options_) {
-      const auto name = parsed.get<std::string>();
-      note(name, is_one_of(name, kOptionFields), options_seen_);
+      note(parsed.get_ref<const std::string&>(), kOptionFields, options_seen_);
     } else if (event == E::object_start && depth == 1) {
-      in_options_ = top_key_ == "options";
+      in_options_ = last_key_is_options_;
     } else if (event == E::object_end && depth == 1) {
       in_options_ = false;
     }
@@ -48,13 +40,19 @@ class DuplicateScan {
   const Fault& duplicate() const { return duplicate_; }
 
  private:
-  void note(const std::string& name, bool known, std::set<std::string>& seen) {
-    if (known && !seen.insert(name).second && !duplicate_) duplicate_ = name;
+  template <size_t N>
+  void note(const std::string& name, const std::array<std::string_view, N>& known, unsigned& seen) {
+    for (size_t i = 0; i < N; ++i) {
+      if (name != known[i]) continue;
+      if ((seen & (1u << i)) && !duplicate_) duplicate_ = name;
+      seen |= 1u << i;
+      return;
+    }
   }
-  std::string top_key_;
+  bool last_key_is_options_ = false;
   bool in_options_ = false;
-  std::set<std::string> top_seen_;
-  std::set<std::string> options_seen_;
+  unsigned top_seen_ = 0;
+  unsigned options_seen_ = 0;
   Fault duplicate_;
 };
 
