@@ -18,24 +18,39 @@ constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error",
                                                      "__CORVEL_INVOKE_KEY__"};
 constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
 
-// Watches the reader's events for a known member given twice, at the top level or in `options`.
-// Known names are few: a bit each records that it was seen, and no key is copied.
-class DuplicateScan {
+// The library's own tree builder, watching for a known member given twice, at the top level or
+// in `options`. A reader of its own rather than the library's per-event callback, which makes
+// every value twice as costly to read; known names are few, so a bit each records them.
+class MessageReader : public nlohmann::detail::json_sax_dom_parser<json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+
  public:
-  bool on_event(int depth, json::parse_event_t event, const json& parsed) {
-    using E = json::parse_event_t;
-    if (event == E::key && depth == 1) {
-      const auto& name = parsed.get_ref<const std::string&>();
+  explicit MessageReader(json& root) : Base(root, true) {}
+
+  bool start_object(std::size_t size) {
+    if (++depth_ == 2) in_options_ = last_key_is_options_;
+    return Base::start_object(size);
+  }
+  bool end_object() {
+    if (depth_-- == 2) in_options_ = false;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t size) {
+    ++depth_;
+    return Base::start_array(size);
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool key(std::string& name) {
+    if (depth_ == 1) {
       last_key_is_options_ = name == "options";
       note(name, kFields, top_seen_);
-    } else if (event == E::key && depth == 2 && in_options_) {
-      note(parsed.get_ref<const std::string&>(), kOptionFields, options_seen_);
-    } else if (event == E::object_start && depth == 1) {
-      in_options_ = last_key_is_options_;
-    } else if (event == E::object_end && depth == 1) {
-      in_options_ = false;
+    } else if (depth_ == 2 && in_options_) {
+      note(name, kOptionFields, options_seen_);
     }
-    return true;
+    return Base::key(name);
   }
   const Fault& duplicate() const { return duplicate_; }
 
@@ -49,6 +64,7 @@ class DuplicateScan {
       return;
     }
   }
+  int depth_ = 0;
   bool last_key_is_options_ = false;
   bool in_options_ = false;
   unsigned top_seen_ = 0;
@@ -160,17 +176,15 @@ Fault read_members(json& root, IpcMessage& out) {
 Result<IpcMessage, std::string> parse_ipc_message(std::string_view text, std::string page_url) {
   // The payload sits one level inside the message: it may nest as deeply as on the scheme.
   if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
-  DuplicateScan scan;
   json root;
+  MessageReader reader(root);
   try {
-    root = json::parse(text, [&scan](int depth, json::parse_event_t event, json& parsed) {
-      return scan.on_event(depth, event, parsed);
-    });
+    json::sax_parse(text, &reader);
   } catch (const json::exception& e) {
     return fail(std::string(e.what()));
   }
   if (!root.is_object()) return fail(invalid_type(root, "struct Message"));
-  if (scan.duplicate()) return fail("duplicate field `" + *scan.duplicate() + "`");
+  if (reader.duplicate()) return fail("duplicate field `" + *reader.duplicate() + "`");
 
   IpcMessage out;
   if (auto fault = read_members(root, out)) return fail(std::move(*fault));
