@@ -10,6 +10,8 @@
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
 //   --verbose     print every run's values
+//   --engine-binary PATH  another build of the test application as the engine subject (to compare
+//                 a change against the engine before it, under the same driver and bare program)
 // Besides the round trips it measures large results, events, start-up in a used data directory
 // and the stripped sizes of the product, a minimal engine application and the bare program.
 #include <sys/stat.h>
@@ -46,6 +48,7 @@ struct Options {
   bool warmup = true;
   bool verbose = false;
   std::string only;
+  std::string engine_binary = CORVEL_TEST_APP_BINARY;
   corvel_bench::PageSettings page;
 };
 
@@ -331,12 +334,14 @@ Options parse(int argc, char** argv) {
       options.warmup = false;
     } else if (a == "--verbose") {
       options.verbose = true;
+    } else if (a == "--engine-binary" && has_value) {
+      options.engine_binary = argv[++i];
     } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 ||
                                               std::strcmp(argv[i + 1], "engine") == 0)) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine]\n", argv[0]);
+                   "[--only bare|engine] [--engine-binary PATH]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -348,7 +353,7 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
-                                      {"engine", CORVEL_TEST_APP_BINARY, false}};
+                                      {"engine", options.engine_binary, false}};
   BenchServer server;
   server.page("/", corvel_bench::bench_page(options.page));
   server.page("/start", corvel_bench::start_page());
