@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error",
 constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
 
 // The library's own tree builder, watching for a known member given twice, at the top level or
-// in `options`. A reader of its own rather than the library's per-event callback, which makes
-// every value twice as costly to read; known names are few, so a bit each records them.
+// in `options`. Cheaper than the library's per-event callback, which is called for every value
+// through a function object; known names are few, so a bit each records them and no key is copied.
 class MessageReader : public nlohmann::detail::json_sax_dom_parser<json> {
   using Base = nlohmann::detail::json_sax_dom_parser<json>;
 
