@@ -1,13 +1,17 @@
 // How close the engine comes to bare WebKitGTK. Both subjects load the same page from a loopback
-// server, in alternating order, `--runs` times each (after one discarded warm-up round); the
-// table shows the median of every measure, and the engine's value divided by the bare one.
+// server, one after the other in every round, in alternating order, `--runs` rounds (after one
+// discarded warm-up round). The machine is shared, so its load drifts between rounds: each row's
+// ratio is the median of the rounds' own ratios (engine / bare of the same round), with the lowest
+// and highest of them beside it; the bare and engine columns are plain medians.
 // Run under a display and a session bus: xvfb-run -a dbus-run-session -- corvel-bench
-//   --runs R      process runs per subject (default 5)
+//   --runs R      rounds, each one run per subject (default 7)
 //   --calls N     calls per measure inside one run (default 1000)
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
 //   --verbose     print every run's values
+//   --engine-binary PATH  another build of the test application as the engine subject (to compare
+//                 a change against the engine before it, under the same driver and bare program)
 // Besides the round trips it measures large results, events, start-up in a used data directory
 // and the stripped sizes of the product, a minimal engine application and the bare program.
 #include <sys/stat.h>
@@ -40,10 +44,11 @@ struct Subject {
 };
 
 struct Options {
-  int runs = 5;
+  int runs = 7;
   bool warmup = true;
   bool verbose = false;
   std::string only;
+  std::string engine_binary = CORVEL_TEST_APP_BINARY;
   corvel_bench::PageSettings page;
 };
 
@@ -62,10 +67,10 @@ struct Goal {
     }
     return out;
   }
-  bool met(double bare, double engine) const {
+  bool met(double bare, double engine, double ratio) const {
     switch (kind) {
       case Kind::None: return true;
-      case Kind::Ratio: return bare > 0 && engine / bare <= limit;
+      case Kind::Ratio: return ratio <= limit;
       case Kind::PlusMib: return engine - bare <= limit;
       case Kind::AtMost: return engine <= limit;
     }
@@ -90,6 +95,7 @@ std::vector<Row> rows(const corvel_bench::PageSettings& page) {
       {"start", "process start to first page script, fresh data dir (ms)", 0, {K::Ratio, 1.05}},
       {"startWarm", "process start to first page script, warm data dir (ms)", 0, {}},
       {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
+      {"fetchDirect", "  the same, the page fetching the scheme without the bridge (ms)", 3, {}},
       {"message", "sequential message round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
       {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1, {K::Ratio, 1.10}},
       {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1, {K::Ratio, 1.25}},
@@ -143,7 +149,7 @@ std::optional<Values> read_measures(const nlohmann::json& r, double started, std
   Values v;
   if (!r.contains("firstScript") || !r["firstScript"].is_number()) return error = "no first script time", std::nullopt;
   v["start"] = r["firstScript"].get<double>() - started;
-  for (const char* key : {"fetch", "message", "concurrentFetch", "concurrentMessage", "inflightFetch",
+  for (const char* key : {"fetch", "fetchDirect", "message", "concurrentFetch", "concurrentMessage", "inflightFetch",
                           "inflightMessage", "bigRaw", "bigJson", "events"}) {
     const std::string field = std::string(key) + "Ms";
     if (!r.contains(field) || !r[field].is_number()) return error = "no number for " + field, std::nullopt;
@@ -261,6 +267,21 @@ void print_run(const std::string& name, int run, const Values& v) {
   std::fprintf(stderr, "\n");
 }
 
+// The ratios engine / bare of the rounds in which both subjects gave the measure.
+std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values>>& results, const std::string& key) {
+  std::map<double, double> bare_by_round;
+  for (const Values& run : results.at("bare")) {
+    if (run.count(key) && run.count("round")) bare_by_round[run.at("round")] = run.at(key);
+  }
+  std::vector<double> out;
+  for (const Values& run : results.at("engine")) {
+    if (!run.count(key) || !run.count("round")) continue;
+    auto bare = bare_by_round.find(run.at("round"));
+    if (bare != bare_by_round.end() && bare->second > 0) out.push_back(run.at(key) / bare->second);
+  }
+  return out;
+}
+
 void print_table(const Options& options, const std::map<std::string, std::vector<Values>>& results) {
   auto medians = [&](const std::string& subject, const std::string& key) {
     std::vector<double> v;
@@ -269,19 +290,28 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-70s %10s %10s %8s  %-12s\n", "measure (median)", "bare", "engine", "ratio", "goal");
-  std::printf("%s\n", std::string(116, '-').c_str());
+  std::printf("\n%-66s %9s %9s %7s  %-11s  %-11s\n", "measure (median)", "bare", "engine", "ratio", "rounds",
+              "goal");
+  std::printf("%s\n", std::string(122, '-').c_str());
   for (const Row& row : rows(options.page)) {
     auto bare = medians("bare", row.key);
     auto engine = medians("engine", row.key);
     if (!bare || !engine) continue;
+    std::vector<double> ratios = paired_ratios(results, row.key);
+    const double ratio = ratios.empty() ? (*bare > 0 ? *engine / *bare : 0.0) : median(ratios);
+    char spread[32] = "";
+    if (ratios.size() > 1) {
+      std::snprintf(spread, sizeof spread, "%.2f-%.2f", *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
+    }
     const std::string goal = row.goal.text();
-    std::printf("%-70s %10.*f %10.*f %8.2f  %-12s %s\n", row.label.c_str(), row.digits, *bare, row.digits, *engine,
-                *bare > 0 ? *engine / *bare : 0.0, goal.c_str(),
-                goal.empty() ? "" : row.goal.met(*bare, *engine) ? "met" : "MISSED");
+    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-11s %s\n", row.label.c_str(), row.digits, *bare, row.digits,
+                *engine, ratio, spread, goal.c_str(),
+                goal.empty() ? "" : row.goal.met(*bare, *engine, ratio) ? "met" : "MISSED");
   }
-  std::printf("\nruns per subject: %zu bare, %zu engine; calls per measure: %d (sequential after %d warm-up calls, "
-              "concurrent as the median of %d bursts); ratio = engine / bare\n",
+  std::printf("\nrounds: %zu bare, %zu engine runs; calls per measure: %d (sequential after %d warm-up calls, "
+              "concurrent as the median of %d bursts)\nratio = median over the rounds of engine / bare in the same "
+              "round; rounds = the lowest and highest of those ratios\n",
               results.at("bare").size(), results.at("engine").size(), options.page.calls, options.page.warmup,
               options.page.bursts);
   if (auto preflights = medians("bare", "preflights")) {
@@ -304,12 +334,14 @@ Options parse(int argc, char** argv) {
       options.warmup = false;
     } else if (a == "--verbose") {
       options.verbose = true;
+    } else if (a == "--engine-binary" && has_value) {
+      options.engine_binary = argv[++i];
     } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 ||
                                               std::strcmp(argv[i + 1], "engine") == 0)) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine]\n", argv[0]);
+                   "[--only bare|engine] [--engine-binary PATH]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -321,7 +353,7 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
-                                      {"engine", CORVEL_TEST_APP_BINARY, false}};
+                                      {"engine", options.engine_binary, false}};
   BenchServer server;
   server.page("/", corvel_bench::bench_page(options.page));
   server.page("/start", corvel_bench::start_page());
@@ -340,6 +372,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (options.verbose || round < 0 || !options.only.empty()) print_run(subject.name, round, *values);
+      (*values)["round"] = round;
       if (round >= 0) results[subject.name].push_back(*values);
     }
   }

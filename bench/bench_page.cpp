@@ -87,6 +87,7 @@ function bareTransports() {
   return {
     prepare: async () => {},
     fetch: (payload = {}) => post('echo', payload).then((r) => r.json()),
+    fetchDirect: (payload = {}) => post('echo', payload).then((r) => r.json()),
     message: (payload = {}) => message(payload),
     bigRaw: () => post('bytes', {size: BIG_BYTES}).then((r) => r.arrayBuffer()),
     bigJson: () => new Promise((resolve) => {
@@ -125,6 +126,11 @@ function engineTransports() {
                                              handler: I.transformCallback((e) => events.received(e.payload))});
     },
     fetch: (payload = {}) => I.invoke('plugin:test|echo', payload),
+    // The same call without the bridge's page side: the page sends what invoke would send.
+    fetchDirect: (payload = {}) => realFetch('ipc://localhost/plugin%3Atest%7Cecho', {method: 'POST',
+        headers: {'Content-Type': 'application/json', 'Corvel-Callback': '1', 'Corvel-Error': '2',
+                  'Corvel-Invoke-Key': key},
+        body: JSON.stringify(payload)}).then((r) => r.json()),
     message: (payload = {}) => message('plugin:test|echo', payload),
     bigRaw: () => I.invoke('plugin:test|bytes', {size: BIG_BYTES}),
     bigJson: () => message('plugin:test|big', {size: BIG_BYTES}),
@@ -143,6 +149,7 @@ window.addEventListener('load', () => setTimeout(async () => {
     await report({kind: 'loaded'});
     await sleep(PAUSE_MS);
     r.fetchMs = await sequential(() => t.fetch());
+    r.fetchDirectMs = await sequential(() => t.fetchDirect());
     r.messageMs = await sequential(() => t.message());
     r.concurrentFetchMs = await concurrent(() => t.fetch());
     r.concurrentMessageMs = await concurrent(() => t.message());

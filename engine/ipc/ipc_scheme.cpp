@@ -5,7 +5,7 @@
 #include "engine/ipc/request_parser.h"
 #include "engine/ipc/responder.h"
 #include "engine/scripts/template.h"
-#include "engine/url/url.h"
+#include "engine/url/reads_as_url.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -52,7 +52,7 @@ void handle_ipc_post_message(const std::shared_ptr<AppManager>& manager, const D
     (void)webview->eval("console.error(" + scripts::json_text(nlohmann::json(message.error())) + ")");
     return;
   }
-  if (!parse_url(uri)) {
+  if (!reads_as_url(uri)) {
     log::error("corvel::ipc", "invalid IPC request URL");
     return;
   }

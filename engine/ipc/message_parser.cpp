@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <set>
 
 #include "engine/ipc/json_nesting.h"
 #include "runtime/header_syntax.h"
@@ -19,42 +18,57 @@ constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error",
                                                      "__CORVEL_INVOKE_KEY__"};
 constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
 
-template <size_t N>
-bool is_one_of(const std::string& name, const std::array<std::string_view, N>& names) {
-  for (std::string_view known : names) {
-    if (name == known) return true;
-  }
-  return false;
-}
+// The library's own tree builder, watching for a known member given twice, at the top level or
+// in `options`. Cheaper than the library's per-event callback, which is called for every value
+// through a function object; known names are few, so a bit each records them and no key is copied.
+class MessageReader : public nlohmann::detail::json_sax_dom_parser<json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
 
-// Watches the reader's events for a known member given twice, at the top level or in `options`.
-class DuplicateScan {
  public:
-  bool on_event(int depth, json::parse_event_t event, const json& parsed) {
-    using E = json::parse_event_t;
-    if (event == E::key && depth == 1) {
-      top_key_ = parsed.get<std::string>();
-      note(top_key_, is_one_of(top_key_, kFields), top_seen_);
-    } else if (event == E::key && depth == 2 && in_options_) {
-      const auto name = parsed.get<std::string>();
-      note(name, is_one_of(name, kOptionFields), options_seen_);
-    } else if (event == E::object_start && depth == 1) {
-      in_options_ = top_key_ == "options";
-    } else if (event == E::object_end && depth == 1) {
-      in_options_ = false;
+  explicit MessageReader(json& root) : Base(root, true) {}
+
+  bool start_object(std::size_t size) {
+    if (++depth_ == 2) in_options_ = last_key_is_options_;
+    return Base::start_object(size);
+  }
+  bool end_object() {
+    if (depth_-- == 2) in_options_ = false;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t size) {
+    ++depth_;
+    return Base::start_array(size);
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool key(std::string& name) {
+    if (depth_ == 1) {
+      last_key_is_options_ = name == "options";
+      note(name, kFields, top_seen_);
+    } else if (depth_ == 2 && in_options_) {
+      note(name, kOptionFields, options_seen_);
     }
-    return true;
+    return Base::key(name);
   }
   const Fault& duplicate() const { return duplicate_; }
 
  private:
-  void note(const std::string& name, bool known, std::set<std::string>& seen) {
-    if (known && !seen.insert(name).second && !duplicate_) duplicate_ = name;
+  template <size_t N>
+  void note(const std::string& name, const std::array<std::string_view, N>& known, unsigned& seen) {
+    for (size_t i = 0; i < N; ++i) {
+      if (name != known[i]) continue;
+      if ((seen & (1u << i)) && !duplicate_) duplicate_ = name;
+      seen |= 1u << i;
+      return;
+    }
   }
-  std::string top_key_;
+  int depth_ = 0;
+  bool last_key_is_options_ = false;
   bool in_options_ = false;
-  std::set<std::string> top_seen_;
-  std::set<std::string> options_seen_;
+  unsigned top_seen_ = 0;
+  unsigned options_seen_ = 0;
   Fault duplicate_;
 };
 
@@ -162,17 +176,15 @@ Fault read_members(json& root, std::string text, IpcMessage& out) {
 Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url) {
   // The payload sits one level inside the message: it may nest as deeply as on the scheme.
   if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
-  DuplicateScan scan;
   json root;
+  MessageReader reader(root);
   try {
-    root = json::parse(text, [&scan](int depth, json::parse_event_t event, json& parsed) {
-      return scan.on_event(depth, event, parsed);
-    });
+    json::sax_parse(text, &reader);
   } catch (const json::exception& e) {
     return fail(std::string(e.what()));
   }
   if (!root.is_object()) return fail(invalid_type(root, "struct Message"));
-  if (scan.duplicate()) return fail("duplicate field `" + *scan.duplicate() + "`");
+  if (reader.duplicate()) return fail("duplicate field `" + *reader.duplicate() + "`");
 
   IpcMessage out;
   if (auto fault = read_members(root, std::move(text), out)) return fail(std::move(*fault));

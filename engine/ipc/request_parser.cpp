@@ -8,6 +8,8 @@
 #include "engine/config/get_asset.h"
 #include "engine/ipc/json_nesting.h"
 #include "engine/url/percent_encoding.h"
+#include "engine/url/reads_as_url.h"
+#include "engine/url/recent_texts.h"
 #include "engine/url/url.h"
 #include "runtime/header_syntax.h"
 
@@ -83,7 +85,8 @@ std::optional<std::string> command_from_uri(std::string_view uri) {
 }
 
 Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
-  auto cmd = command_from_uri(request.uri);
+  thread_local RecentTexts<std::optional<std::string>> commands;
+  auto cmd = commands.get(request.uri, command_from_uri);
   if (!cmd) return fail("invalid request URI `" + request.uri + "`");
 
   const Headers& headers = request.headers;
@@ -96,7 +99,7 @@ Result<InvokeRequest, std::string> parse_invoke_request(HttpRequest request) {
 
   auto origin = text_header(headers, {"Origin", "missing Origin header", "Origin header value must be a string"});
   if (!origin) return fail(std::move(origin).error());
-  if (!parse_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
+  if (!reads_as_url(*origin)) return fail(std::string("Origin header is not a valid URL"));
 
   auto callback = callback_header(headers,
                                   {"Corvel-Callback", "missing Corvel-Callback header",

@@ -1,5 +1,7 @@
 #include "engine/scripts/template.h"
 
+#include <algorithm>
+
 namespace corvel::scripts {
 
 namespace {
@@ -30,11 +32,19 @@ bool needs_no_escaping(std::string_view text) {
   return bad == 0;
 }
 
+// Room for `more` bytes and a little of what follows, growing at least twofold: a large string
+// would otherwise fill the text exactly, and its closing quote copy it all again.
+void make_room(std::string& out, size_t more) {
+  const size_t needed = out.size() + more;
+  if (needed > out.capacity()) out.reserve(std::max(needed + needed / 16 + 64, 2 * out.capacity()));
+}
+
 void append_string(std::string& out, const std::string& text) {
   if (!needs_no_escaping(text)) {
     out += library_text(nlohmann::json(text));
     return;
   }
+  make_room(out, text.size() + 2);
   out += '"';
   out += text;
   out += '"';
@@ -66,13 +76,19 @@ void append_json(std::string& out, const nlohmann::json& value) {
       out += ']';
       return;
     }
-    case nlohmann::json::value_t::string:
-      if (!needs_no_escaping(value.get_ref<const std::string&>())) {
+    case nlohmann::json::value_t::string: {
+      // One look at every byte: a long string is most of what a large answer is.
+      const std::string& text = value.get_ref<const std::string&>();
+      if (!needs_no_escaping(text)) {
         out += library_text(value);
         return;
       }
-      append_string(out, value.get_ref<const std::string&>());
+      make_room(out, text.size() + 2);
+      out += '"';
+      out += text;
+      out += '"';
       return;
+    }
     default:
       out += library_text(value);
   }

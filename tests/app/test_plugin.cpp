@@ -22,7 +22,10 @@ std::atomic<int> holds{0};
 void big(const corvel::Invoke& invoke) {
   auto size = corvel::command_arg<size_t>(invoke, "size");
   if (!size) return invoke.resolver.reject_error(size.error());
-  invoke.resolver.resolve(nlohmann::json{{"data", std::string(*size, 'x')}});
+  // Moved in: a braced list would copy the string once more.
+  nlohmann::json answer = nlohmann::json::object();
+  answer["data"] = std::string(*size, 'x');
+  invoke.resolver.resolve(answer);
 }
 
 void bytes(const corvel::Invoke& invoke) {

@@ -84,6 +84,10 @@ TEST(IpcMessageParser, RepeatedMembersAreFoundOnTheRawText) {
        R"("__CORVEL_INVOKE_KEY__":"k"})",
        ""},
       {R"({"cmd":"a",)" + rest + R"(,"options":{"headers":{"a":"1"},"extra":{"headers":1,"headers":2}}})", ""},
+      // An "options" inside the payload is the command's, and the message's own comes after it.
+      {R"({"cmd":"a","callback":0,"error":0,"payload":{"options":{"headers":1,"headers":2}},)"
+       R"("options":{"headers":{}},"__CORVEL_INVOKE_KEY__":"k"})",
+       ""},
   };
   for (const auto& c : cases) {
     auto parsed = parse_ipc_message(c.text, kPage);
