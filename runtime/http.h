@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace corvel {
@@ -58,16 +59,47 @@ struct HttpRequest {
   std::vector<uint8_t> body;
 };
 
+// A response body: bytes, or a text kept in its own string, so that text answers (JSON above all)
+// reach WebKit without being copied into bytes first.
+class HttpBody {
+ public:
+  HttpBody() = default;
+  HttpBody(std::vector<uint8_t> bytes) : value_(std::move(bytes)) {}  // NOLINT
+  static HttpBody text(std::string text) {
+    HttpBody body;
+    body.value_ = std::move(text);
+    return body;
+  }
+  const uint8_t* data() const {
+    if (const auto* text = std::get_if<std::string>(&value_)) return reinterpret_cast<const uint8_t*>(text->data());
+    return std::get<std::vector<uint8_t>>(value_).data();
+  }
+  size_t size() const {
+    if (const auto* text = std::get_if<std::string>(&value_)) return text->size();
+    return std::get<std::vector<uint8_t>>(value_).size();
+  }
+  bool empty() const { return size() == 0; }
+  const uint8_t* begin() const { return data(); }
+  const uint8_t* end() const { return data() + size(); }
+  template <class It>
+  void assign(It first, It last) {
+    value_ = std::vector<uint8_t>(first, last);
+  }
+
+ private:
+  std::variant<std::vector<uint8_t>, std::string> value_;
+};
+
 struct HttpResponse {
   uint16_t status = 200;
   Headers headers{SOUP_MESSAGE_HEADERS_RESPONSE};
-  std::vector<uint8_t> body;
+  HttpBody body;
 
   static HttpResponse text(uint16_t status, std::string_view content_type, std::string_view body) {
     HttpResponse r;
     r.status = status;
     r.headers.set("Content-Type", content_type);
-    r.body.assign(body.begin(), body.end());
+    r.body = HttpBody::text(std::string(body));
     return r;
   }
 };

@@ -37,11 +37,11 @@ void finish_error(WebKitURISchemeRequest* request, const char* text) {
   g_error_free(error);
 }
 
-void delete_body(gpointer body) { delete static_cast<std::vector<uint8_t>*>(body); }
+void delete_body(gpointer body) { delete static_cast<HttpBody*>(body); }
 
 void finish_with_response(WebKitURISchemeRequest* request, HttpResponse response) {
   // The body moves into the GBytes; WebKit reads it from there without a copy.
-  auto* body = new std::vector<uint8_t>(std::move(response.body));
+  auto* body = new HttpBody(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), delete_body, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));

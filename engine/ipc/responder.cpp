@@ -9,7 +9,6 @@ namespace corvel {
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The callback script for `id`, or, when the text cannot be formatted, the error callback with
 // the reason.
@@ -34,7 +33,7 @@ HttpResponse invoke_http_response(InvokeResponse response) {
   if (!response.is_ok()) {
     out.headers.set("Content-Type", "application/json");
     out.headers.set("Corvel-Response", "error");
-    out.body = bytes_of(scripts::json_text(response.error().value));
+    out.body = HttpBody::text(scripts::json_text(response.error().value));
   } else if (InvokeResponseBody& body = response.body(); body.is_raw()) {
     out.headers.set("Content-Type", "application/octet-stream");
     out.headers.set("Corvel-Response", "ok");
@@ -42,7 +41,7 @@ HttpResponse invoke_http_response(InvokeResponse response) {
   } else {
     out.headers.set("Content-Type", "application/json");
     out.headers.set("Corvel-Response", "ok");
-    out.body = bytes_of(body.json());
+    out.body = HttpBody::text(std::move(body.json()));
   }
   add_cors_headers(out);
   return out;

@@ -97,7 +97,10 @@ class StoreBuilder {
   EmbeddedAssets::AssetTable table_;
 };
 
-std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+template <class Bytes>
+std::string text(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 // Log records of the "corvel::manager" target, captured from GLib's structured log.
 struct Record {

@@ -100,11 +100,16 @@ TEST(CustomSchemeResponse, StatusIsAlways200AndTheHeaderTellsTheOutcome) {
   }
 }
 
-TEST(CustomSchemeResponse, RawBodyIsMoved) {
-  InvokeResponseBody body = InvokeResponseBody::raw_bytes(std::vector<uint8_t>(100, 9));
-  const uint8_t* bytes = body.raw().data();
-  const HttpResponse response = invoke_http_response(std::move(body));
-  EXPECT_EQ(response.body.data(), bytes);
+TEST(CustomSchemeResponse, RawAndJsonBodiesAreMovedNotCopied) {
+  InvokeResponseBody raw = InvokeResponseBody::raw_bytes(std::vector<uint8_t>(100, 9));
+  const uint8_t* bytes = raw.raw().data();
+  EXPECT_EQ(invoke_http_response(std::move(raw)).body.data(), bytes);
+
+  InvokeResponseBody json = InvokeResponseBody::json_text(std::string(100, '1'));
+  const auto* text = reinterpret_cast<const uint8_t*>(json.json().data());
+  const HttpResponse response = invoke_http_response(std::move(json));
+  EXPECT_EQ(response.body.data(), text);
+  EXPECT_EQ(response.body.size(), 100u);
 }
 
 TEST(MessagePathDelivery, ChannelOnlyForStructuresAndBytesWhenAllowed) {
