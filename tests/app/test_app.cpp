@@ -223,7 +223,9 @@ void run_cycles(const corvel::AppHandle& handle, int count) {
     while (child_processes() > children_before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     say("cycle " + std::to_string(i) + " fds " + std::to_string(open_fds()) + " windows " +
         std::to_string(handle.windows().size()) + " webviews " + std::to_string(handle.webviews().size()));
-    if (i == count / 2 - 1 || i == count - 1) say("descriptors at cycle " + std::to_string(i) + ": " + open_fd_targets());
+    if (i == count / 2 - 1 || i == count - 1) {
+      say("descriptors at cycle " + std::to_string(i) + ": " + open_fd_targets());
+    }
   }
   say("cycles done");
 }

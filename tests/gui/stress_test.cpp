@@ -123,12 +123,12 @@ TEST(Stress, FiveHundredWindowAndWebviewCyclesLeaveNoDescriptorsOrRegistryEntrie
   // Counted once the closed webview's web process has gone. WebKit opens a few descriptors of its
   // own once and keeps them for the life of the process: a shared-memory file after the first
   // webview and, at its memory-pressure monitor's first poll (a timer, so after no fixed number of
-  // cycles; some tens of cycles here), /proc/meminfo, /proc/zoneinfo, /proc/self/cgroup and four
-  // files of the cgroup's memory controller. From then on the count stays put (1500 cycles seen).
-  // So the second half of the cycles may keep nothing beyond the first half's level. A level is
-  // the lowest count over the last 50 cycles of a half: a descriptor still being closed as the count
-  // is taken (the gone web process's pidfd) adds one to a single cycle, while one kept per cycle, or
-  // per ten cycles, raises every later count.
+  // cycles; some tens of cycles here), /proc/meminfo, /proc/zoneinfo, /proc/self/cgroup and the
+  // usage and limit files of the cgroup's memory controller. From then on the count stays put (seen
+  // over 1500 cycles). So the second half of the cycles may keep nothing beyond the first half's
+  // level. A level is the lowest count over the last 50 cycles of a half: a descriptor still being
+  // closed as the count is taken (the gone web process's pidfd) adds one to a single cycle, while
+  // one kept per cycle, or per ten cycles, raises every later count.
   auto level = [&](size_t end) {
     return std::min_element(cycles.begin() + end - 50, cycles.begin() + end,
                             [](const Cycle& a, const Cycle& b) { return a.fds < b.fds; })->fds;
