@@ -165,7 +165,8 @@ void open_side_window(const corvel::AppHandle& handle) {
 
 // Window-and-webview cycles: each window is created with its webview and closed, and the next one
 // waits for its destruction. Open file descriptors and registry sizes are printed at the end of
-// every cycle, as "cycle <n> fds <count> windows <count> webviews <count>".
+// every cycle, as "cycle <n> fds <count> windows <count> webviews <count>", and what they refer to at
+// the end of each half of the cycles, as "descriptors at cycle <n>: <fd>:<target> ...".
 struct Cycles {
   std::mutex mutex;
   std::condition_variable destroyed;
@@ -181,6 +182,17 @@ size_t open_fds() {
   size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
   return count;
+}
+
+// What each open descriptor refers to, "fd:target" separated by spaces, for a test to show.
+std::string open_fd_targets() {
+  std::string out;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    out += (out.empty() ? "" : " ") + entry.path().filename().string() + ":" + (error ? "?" : target.string());
+  }
+  return out;
 }
 
 // Child processes (WebKit's web processes among them).
@@ -211,6 +223,9 @@ void run_cycles(const corvel::AppHandle& handle, int count) {
     while (child_processes() > children_before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     say("cycle " + std::to_string(i) + " fds " + std::to_string(open_fds()) + " windows " +
         std::to_string(handle.windows().size()) + " webviews " + std::to_string(handle.webviews().size()));
+    if (i == count / 2 - 1 || i == count - 1) {
+      say("descriptors at cycle " + std::to_string(i) + ": " + open_fd_targets());
+    }
   }
   say("cycles done");
 }

@@ -5,17 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <sstream>
-#include <utility>
 #include <vector>
 #include <string>
 #include <thread>
 
 #include "tests/support/app_process.h"
 #include "tests/support/command.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/webdriver_client.h"
 #include "tests/support/x11.h"
@@ -23,6 +19,8 @@
 namespace {
 
 using corvel_test::AppProcess;
+using corvel_test::children_running;
+using corvel_test::ended;
 using corvel_test::run_command;
 using corvel_test::TempDir;
 using corvel_test::WebDriverClient;
@@ -45,39 +43,6 @@ class EnginePackage : public ::testing::Test {
 
   TempDir work;
 };
-
-// The state letter and parent of a process from /proc/<pid>/stat; none once it is gone.
-std::optional<std::pair<char, int>> proc_state(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(close + 1));
-  std::pair<char, int> state;
-  rest >> state.first >> state.second;
-  return state;
-}
-
-// Gone, or a zombie waiting to be reaped.
-bool ended(int pid) {
-  auto state = proc_state(pid);
-  return !state || state->first == 'Z';
-}
-
-// The running children of `parent` that run `binary` (the applications a driver started).
-std::vector<int> children_running(int parent, const fs::path& binary) {
-  std::vector<int> found;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    int pid = std::stoi(name);
-    auto state = proc_state(pid);
-    if (!state || state->second != parent || state->first == 'Z') continue;
-    if (fs::read_symlink(entry.path() / "exe", error) == binary) found.push_back(pid);
-  }
-  return found;
-}
 
 // Ends the applications a failed case left running: they hold the driver's output pipes.
 struct KillOnExit {

@@ -99,6 +99,16 @@ std::vector<Cycle> cycles_of(const std::string& out) {
   return cycles;
 }
 
+// The application's lists of what its descriptors refer to, for a failure to show.
+std::string descriptor_lines(const std::string& out) {
+  std::string lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("descriptors at cycle", 0) == 0) lines += line + "\n";
+  }
+  return lines;
+}
+
 TEST(Stress, FiveHundredWindowAndWebviewCyclesLeaveNoDescriptorsOrRegistryEntriesBehind) {
   TempDir data;
   AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_SCENARIO", "cycles"}, {"XDG_DATA_HOME", data.str()}});
@@ -110,14 +120,20 @@ TEST(Stress, FiveHundredWindowAndWebviewCyclesLeaveNoDescriptorsOrRegistryEntrie
     EXPECT_EQ(c.windows, 1);
     EXPECT_EQ(c.webviews, 1);
   }
-  // Counted once the closed webview's web process has gone; the first cycles warm caches up. The
-  // most open in the last fifty cycles is no more than in fifty cycles after warming up: one
-  // descriptor kept per cycle would show as hundreds.
-  auto most = [&](size_t from) {
-    return std::max_element(cycles.begin() + from, cycles.begin() + from + 50,
+  // Counted once the closed webview's web process has gone. WebKit opens a few descriptors of its
+  // own once and keeps them for the life of the process: a shared-memory file after the first
+  // webview and, at its memory-pressure monitor's first poll (a timer, so after no fixed number of
+  // cycles; some tens of cycles here), /proc/meminfo, /proc/zoneinfo, /proc/self/cgroup and the
+  // usage and limit files of the cgroup's memory controller. From then on the count stays put (seen
+  // over 1500 cycles). So the second half of the cycles may keep nothing beyond the first half's
+  // level. A level is the lowest count over the last 50 cycles of a half: a descriptor still being
+  // closed as the count is taken (the gone web process's pidfd) adds one to a single cycle, while
+  // one kept per cycle, or per ten cycles, raises every later count.
+  auto level = [&](size_t end) {
+    return std::min_element(cycles.begin() + end - 50, cycles.begin() + end,
                             [](const Cycle& a, const Cycle& b) { return a.fds < b.fds; })->fds;
   };
-  EXPECT_LE(most(450), most(10));
+  EXPECT_LE(level(500), level(250)) << descriptor_lines(app.out());
   app.terminate();
 }
 

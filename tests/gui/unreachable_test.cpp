@@ -108,11 +108,13 @@ TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFai
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
   // A port that was free a moment ago: nothing listens on it.
   const std::string dead_url = "http://127.0.0.1:" + std::to_string(corvel_test::free_loopback_port()) + "/away";
-  // Shown again from the page cache on the way back, so it reports on every showing.
-  server->page(
-      "/", corvel_test::test_page("addEventListener('pageshow', () => report({kind: 'home', history: history.length}));"
-                                  "if (history.length === 1) addEventListener('load', () => location.href = " +
-                                  nlohmann::json(dead_url).dump() + ");"));
+  // Shown again from the page cache on the way back, so it reports on every showing. It leaves for
+  // the dead address only once its first report is in: leaving cancels a report still on its way.
+  server->page("/", corvel_test::test_page("addEventListener('pageshow', async () => {"
+                                           "  const first = history.length === 1;"
+                                           "  await report({kind: 'home', history: history.length});"
+                                           "  if (first) location.href = " +
+                                           nlohmann::json(dead_url).dump() + ";});"));
   auto app = start(NUVEL_UNREACHABLE_BINARY, data_home);
   EXPECT_EQ(server->wait_for("home")["history"], 1);
   ASSERT_TRUE(wait_for_unreachable_page(*app, "showing " + kUnreachable, 1)) << app->out() << app->err();

@@ -5,12 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/webdriver_client.h"
 #include "tests/support/x11.h"
@@ -28,47 +25,16 @@ using corvel_test::AppProcess;
 using corvel_test::LoopbackServer;
 using corvel_test::TempDir;
 using corvel_test::WebDriverClient;
+using corvel_test::ended;
 using corvel_test::WebDriverReply;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr const char* kDriver = "/usr/bin/WebKitWebDriver";
 
-// The state letter of /proc/<pid>/stat and its parent, or nothing once the process is gone.
-struct ProcState {
-  char state = 0;
-  int parent = 0;
-};
-
-std::optional<ProcState> proc_state(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  ProcState state;
-  std::istringstream rest(text.substr(close + 1));
-  rest >> state.state >> state.parent;
-  return state;
-}
-
-bool ended(int pid) {
-  std::optional<ProcState> state = proc_state(pid);
-  return !state || state->state == 'Z';
-}
-
 // The product processes the driver started (its children running the product binary).
 std::vector<int> products_of(int driver) {
-  std::vector<int> found;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    int pid = std::stoi(name);
-    std::optional<ProcState> state = proc_state(pid);
-    if (!state || state->parent != driver || state->state == 'Z') continue;
-    if (fs::read_symlink(entry.path() / "exe", error) == fs::path(NUVEL_LOOPBACK_BINARY)) found.push_back(pid);
-  }
-  return found;
+  return corvel_test::children_running(driver, NUVEL_LOOPBACK_BINARY);
 }
 
 json session_request() {

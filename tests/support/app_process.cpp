@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 extern char** environ;
@@ -39,12 +40,15 @@ AppProcess::AppProcess(const std::string& binary, const std::map<std::string, st
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-    throw std::runtime_error("cannot start " + binary);
-  }
+  int spawned = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (spawned != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    throw std::runtime_error("cannot start " + binary + ": " + std::strerror(spawned));
+  }
   out_fd_ = out_pipe[0];
   err_fd_ = err_pipe[0];
 }

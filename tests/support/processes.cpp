@@ -1,0 +1,55 @@
+#include "tests/support/processes.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace corvel_test {
+namespace {
+
+// The file's text; empty if it cannot be read. A process that ends between the open and the read
+// fails the read (ESRCH), and plain reads report that instead of throwing, as stream reads do.
+std::string read_proc_file(const std::string& path) {
+  std::string text;
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  if (std::ferror(file)) text.clear();
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+std::optional<ProcState> proc_state(int pid) {
+  std::string text = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  ProcState state;
+  std::istringstream rest(text.substr(close + 1));
+  if (!(rest >> state.state >> state.parent)) return std::nullopt;
+  return state;
+}
+
+bool ended(int pid) {
+  std::optional<ProcState> state = proc_state(pid);
+  return !state || state->state == 'Z';
+}
+
+std::vector<int> children_running(int parent, const std::filesystem::path& binary) {
+  std::vector<int> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::stoi(name);
+    std::optional<ProcState> state = proc_state(pid);
+    if (!state || state->parent != parent || state->state == 'Z') continue;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) == binary) found.push_back(pid);
+  }
+  return found;
+}
+
+}  // namespace corvel_test
