@@ -73,7 +73,8 @@ class AppManager {
   Listeners listeners_;
   MenuManager menus_;
   ResourceTable resources_;
-  bool restart_on_exit_ = false;
+  // Nothing in this program asks for a restart at exit; the flag stays false.
+  [[maybe_unused]] bool restart_on_exit_ = false;
 };
 
 }  // namespace corvel
