@@ -145,14 +145,18 @@ inline int run_tests(int argc, char** argv) {
     return 1;
   }
   harness().handle = (*runtime)->handle();
+  // The tests' thread is joined before the loop ends the process, so its thread-local data (the
+  // test framework's trace stack among it) is freed rather than left to the leak checker.
+  static std::thread tests;
   (*runtime)->run([](RuntimeRunEvent event) {
     if (std::holds_alternative<corvel::runtime_event::Ready>(event)) {
-      std::thread([] {
+      tests = std::thread([] {
         int result = RUN_ALL_TESTS();
         if (!handle()->request_exit(result).ok()) std::_Exit(result);
-      }).detach();
+      });
     }
     dispatch(event);
+    if (std::holds_alternative<corvel::runtime_event::Exit>(event) && tests.joinable()) tests.join();
   });
   return 0;  // not reached: the loop ends the process
 }
