@@ -29,11 +29,7 @@ Result<const nlohmann::json*, Error> lookup(const Invoke& invoke, std::string_vi
 
 std::string member_text(const Invoke& invoke, std::string_view key, const nlohmann::json& member) {
   if (auto text = invoke.message.payload.source_text()) {
-    if (auto members = json_object_members(*text)) {
-      for (auto it = members->rbegin(); it != members->rend(); ++it) {
-        if (it->key == key) return std::string(it->value);
-      }
-    }
+    if (auto value = json_last_member(*text, key)) return std::string(*value);
   }
   return member.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

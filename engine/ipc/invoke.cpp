@@ -14,13 +14,7 @@ std::optional<std::string_view> JsonSource::body_text() const {
   }
   const auto* text = std::get_if<std::string>(&storage_);
   if (!text) return std::nullopt;
-  auto members = json_object_members(*text);
-  if (!members) return std::nullopt;
-  // The parsed value keeps the last of a repeated key; so does this.
-  for (auto it = members->rbegin(); it != members->rend(); ++it) {
-    if (it->key == member_) return it->value;
-  }
-  return std::nullopt;
+  return json_last_member(*text, member_);
 }
 
 InvokeResolver::InvokeResolver(Webview webview, std::string cmd, CallbackFn callback, CallbackFn error,

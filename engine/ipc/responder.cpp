@@ -9,7 +9,6 @@ namespace corvel {
 
 namespace {
 
-
 // The callback script for `id`, or, when the text cannot be formatted, the error callback with
 // the reason.
 std::string callback_or_failure_script(CallbackFn id, CallbackFn error_id, std::string_view json_text) {

@@ -101,4 +101,13 @@ std::optional<std::vector<JsonMember>> json_object_members(std::string_view text
   return members;
 }
 
+std::optional<std::string_view> json_last_member(std::string_view text, std::string_view key) {
+  auto members = json_object_members(text);
+  if (!members) return std::nullopt;
+  for (auto it = members->rbegin(); it != members->rend(); ++it) {
+    if (it->key == key) return it->value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace corvel

@@ -18,5 +18,8 @@ struct JsonMember {
 // text is no JSON object. Member values are delimited, not checked: parse each one to read it.
 // Reads the text once, without recursion, so its depth is not bounded here.
 std::optional<std::vector<JsonMember>> json_object_members(std::string_view text);
+// The value text of the last member named `key`, the one a parsed value keeps of a repeated key;
+// nothing when the text is no object or has no such member.
+std::optional<std::string_view> json_last_member(std::string_view text, std::string_view key);
 
 }  // namespace corvel

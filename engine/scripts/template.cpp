@@ -39,15 +39,20 @@ void make_room(std::string& out, size_t more) {
   if (needed > out.capacity()) out.reserve(std::max(needed + needed / 16 + 64, 2 * out.capacity()));
 }
 
+// A text that needs no escaping, between quotes.
+void append_quoted(std::string& out, const std::string& text) {
+  make_room(out, text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+}
+
 void append_string(std::string& out, const std::string& text) {
   if (!needs_no_escaping(text)) {
     out += library_text(nlohmann::json(text));
     return;
   }
-  make_room(out, text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
+  append_quoted(out, text);
 }
 
 void append_json(std::string& out, const nlohmann::json& value) {
@@ -83,10 +88,7 @@ void append_json(std::string& out, const nlohmann::json& value) {
         out += library_text(value);
         return;
       }
-      make_room(out, text.size() + 2);
-      out += '"';
-      out += text;
-      out += '"';
+      append_quoted(out, text);
       return;
     }
     default:

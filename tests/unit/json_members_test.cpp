@@ -48,5 +48,11 @@ TEST(JsonMembers, AnythingButOneObjectIsRefused) {
   }
 }
 
+TEST(JsonMembers, TheLastOfARepeatedKeyIsTheOneAValueKeeps) {
+  EXPECT_EQ(json_last_member(R"({"a":1,"b":2,"a":[3]})", "a"), std::optional<std::string_view>("[3]"));
+  EXPECT_EQ(json_last_member(R"({"a":1})", "b"), std::nullopt);
+  EXPECT_EQ(json_last_member("[1]", "a"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvel
