@@ -10,6 +10,9 @@
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
 //   --verbose     print every run's values
+//   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
+//                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
+//                 for profiling one path at a time
 //   --engine-binary PATH  another build of the test application as the engine subject (to compare
 //                 a change against the engine before it, under the same driver and bare program)
 // Besides the round trips it measures large results, events, start-up in a used data directory
@@ -141,7 +144,12 @@ bool echoed(const nlohmann::json& r, const char* key) {
   return answer.is_object() && answer.contains("payload") && answer["payload"] == nlohmann::json::object();
 }
 
-std::optional<Values> read_measures(const nlohmann::json& r, double started, std::string& error) {
+bool wanted(const std::vector<std::string>& measures, const std::string& key) {
+  return measures.empty() || std::find(measures.begin(), measures.end(), key) != measures.end();
+}
+
+std::optional<Values> read_measures(const nlohmann::json& r, double started, const std::vector<std::string>& measures,
+                                    std::string& error) {
   if (r.contains("error")) return error = "page: " + r["error"].dump(), std::nullopt;
   if (!echoed(r, "sampleFetch") || !echoed(r, "sampleMessage")) {
     return error = "unexpected echo answers: " + r.dump(), std::nullopt;
@@ -152,6 +160,7 @@ std::optional<Values> read_measures(const nlohmann::json& r, double started, std
   for (const char* key : {"fetch", "fetchDirect", "message", "concurrentFetch", "concurrentMessage", "inflightFetch",
                           "inflightMessage", "bigRaw", "bigJson", "events"}) {
     const std::string field = std::string(key) + "Ms";
+    if (!r.contains(field) && !wanted(measures, key)) continue;
     if (!r.contains(field) || !r[field].is_number()) return error = "no number for " + field, std::nullopt;
     v[key] = r[field];
   }
@@ -203,7 +212,8 @@ std::optional<double> warm_start(BenchServer& server, const Subject& subject, co
   return (*report)["firstScript"].get<double>() - started;
 }
 
-std::optional<Values> run_once(BenchServer& server, const Subject& subject, std::string& error) {
+std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
+                               std::string& error) {
   server.clear();
   corvel_test::TempDir home;
   Launch how = launch(server, subject, home, "/");
@@ -217,7 +227,7 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, std:
   corvel_bench::TreeMemory after = corvel_bench::tree_memory(app.pid());
   app.terminate();
   app.wait();
-  auto values = read_measures(*report, started, error);
+  auto values = read_measures(*report, started, measures, error);
   if (!values) return std::nullopt;
   add_memory(*values, at_load, "Loaded");
   add_memory(*values, after, "After");
@@ -330,6 +340,13 @@ Options parse(int argc, char** argv) {
       options.page.calls = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--bursts" && has_value) {
       options.page.bursts = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--measures" && has_value) {
+      std::string list = argv[++i];
+      for (size_t at = 0; at <= list.size();) {
+        size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) options.page.measures.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
     } else if (a == "--no-warmup") {
       options.warmup = false;
     } else if (a == "--verbose") {
@@ -341,7 +358,7 @@ Options parse(int argc, char** argv) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine] [--engine-binary PATH]\n", argv[0]);
+                   "[--only bare|engine] [--engine-binary PATH] [--measures A,B]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -365,7 +382,7 @@ int main(int argc, char** argv) {
       const Subject& subject = subjects[(k + static_cast<size_t>(round + 1)) % subjects.size()];
       if (!options.only.empty() && subject.name != options.only) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, error);
+      std::optional<Values> values = run_once(server, subject, options.page.measures, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());

@@ -148,16 +148,21 @@ window.addEventListener('load', () => setTimeout(async () => {
     r.sampleMessage = await t.message();
     await report({kind: 'loaded'});
     await sleep(PAUSE_MS);
-    r.fetchMs = await sequential(() => t.fetch());
-    r.fetchDirectMs = await sequential(() => t.fetchDirect());
-    r.messageMs = await sequential(() => t.message());
-    r.concurrentFetchMs = await concurrent(() => t.fetch());
-    r.concurrentMessageMs = await concurrent(() => t.message());
-    r.inflightFetchMs = await concurrent(() => t.fetch(KIB), INFLIGHT);
-    r.inflightMessageMs = await concurrent(() => t.message(KIB), INFLIGHT);
-    r.bigRawMs = await large(t.bigRaw, checkBytes);
-    r.bigJsonMs = await large(t.bigJson, checkJson);
-    r.eventsMs = await t.events();
+    const measures = [
+      ['fetch', () => sequential(() => t.fetch())],
+      ['fetchDirect', () => sequential(() => t.fetchDirect())],
+      ['message', () => sequential(() => t.message())],
+      ['concurrentFetch', () => concurrent(() => t.fetch())],
+      ['concurrentMessage', () => concurrent(() => t.message())],
+      ['inflightFetch', () => concurrent(() => t.fetch(KIB), INFLIGHT)],
+      ['inflightMessage', () => concurrent(() => t.message(KIB), INFLIGHT)],
+      ['bigRaw', () => large(t.bigRaw, checkBytes)],
+      ['bigJson', () => large(t.bigJson, checkJson)],
+      ['events', () => t.events()],
+    ];
+    for (const [name, measure] of measures) {
+      if (MEASURES.length === 0 || MEASURES.includes(name)) r[name + 'Ms'] = await measure();
+    }
     if (t.stats) r.stats = await t.stats();
   } catch (e) {
     r.error = String((e && e.message) || e);
@@ -171,6 +176,13 @@ constexpr const char* kStartScript = R"JS(
 fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'started', firstScript: Date.now()})});
 )JS";
 
+// The selected measures as a script array of names.
+std::string measure_list(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (const std::string& name : names) out += (out.size() > 1 ? ",'" : "'") + name + "'";
+  return out + "]";
+}
+
 }  // namespace
 
 std::string bench_page(const PageSettings& s) {
@@ -178,7 +190,8 @@ std::string bench_page(const PageSettings& s) {
          std::to_string(s.calls) + ", WARMUP = " + std::to_string(s.warmup) +
          ", BURSTS = " + std::to_string(s.bursts) + ", PAUSE_MS = " + std::to_string(s.pause_ms) +
          ", INFLIGHT = " + std::to_string(s.in_flight) + ", BIG_BYTES = " + std::to_string(s.big_bytes) +
-         ", BIG_REPS = " + std::to_string(s.big_reps) + ", EVENTS = " + std::to_string(s.events) + ";" + kScript +
+         ", BIG_REPS = " + std::to_string(s.big_reps) + ", EVENTS = " + std::to_string(s.events) +
+         ", MEASURES = " + measure_list(s.measures) + ";" + kScript +
          "</script></head><body><p>Round trips between the page and native code.</p></body></html>";
 }
 

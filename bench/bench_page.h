@@ -18,6 +18,7 @@
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
 // driver can read memory, then runs the measures and POSTs {kind: "bench", ...}.
 #include <string>
+#include <vector>
 
 namespace corvel_bench {
 
@@ -30,6 +31,7 @@ struct PageSettings {
   int big_bytes = 16 << 20;       // size of the large raw and JSON results
   int big_reps = 5;               // large results per measure
   int events = 10000;             // native-to-page events per measure
+  std::vector<std::string> measures;  // the measures to run, by key (fetch, message, ...); empty: all
 };
 
 std::string bench_page(const PageSettings& settings);

@@ -10,31 +10,67 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace corvel {
 
+// A NUL-terminated copy of a text for libsoup, on the stack when it is short: header names and
+// values are, and every call passes several.
+class CText {
+ public:
+  explicit CText(std::string_view text) {
+    if (text.size() < sizeof(small_)) {
+      text.copy(small_, text.size());
+      small_[text.size()] = '\0';
+      ptr_ = small_;
+    } else {
+      large_.assign(text);
+      ptr_ = large_.c_str();
+    }
+  }
+  CText(const CText&) = delete;
+  CText& operator=(const CText&) = delete;
+  const char* c_str() const { return ptr_; }
+
+ private:
+  char small_[160];
+  std::string large_;
+  const char* ptr_;
+};
+
+// A libsoup header map, shared by reference count: copies name the same map.
 class Headers {
  public:
-  explicit Headers(SoupMessageHeadersType type = SOUP_MESSAGE_HEADERS_REQUEST)
-      : map_(soup_message_headers_new(type), soup_message_headers_unref) {}
+  explicit Headers(SoupMessageHeadersType type = SOUP_MESSAGE_HEADERS_REQUEST) : map_(soup_message_headers_new(type)) {}
+  // Shares a map that someone else made, such as WebKit's map of a request's headers.
+  static Headers shared(SoupMessageHeaders* map) { return Headers(soup_message_headers_ref(map)); }
+  Headers(const Headers& other) : map_(soup_message_headers_ref(other.map_)) {}
+  Headers(Headers&& other) noexcept : map_(std::exchange(other.map_, nullptr)) {}
+  Headers& operator=(Headers other) noexcept {
+    std::swap(map_, other.map_);
+    return *this;
+  }
+  ~Headers() {
+    if (map_) soup_message_headers_unref(map_);
+  }
 
   // Adds a value, keeping earlier ones of the same name.
   void append(std::string_view name, std::string_view value) {
-    soup_message_headers_append(raw(), std::string(name).c_str(), std::string(value).c_str());
+    soup_message_headers_append(raw(), CText(name).c_str(), CText(value).c_str());
   }
   // Replaces every value of the name.
   void set(std::string_view name, std::string_view value) {
-    soup_message_headers_replace(raw(), std::string(name).c_str(), std::string(value).c_str());
+    soup_message_headers_replace(raw(), CText(name).c_str(), CText(value).c_str());
   }
-  void remove(std::string_view name) { soup_message_headers_remove(raw(), std::string(name).c_str()); }
+  void remove(std::string_view name) { soup_message_headers_remove(raw(), CText(name).c_str()); }
   // The first value of the name.
   std::optional<std::string> get(std::string_view name) const {
-    const char* v = soup_message_headers_get_one(raw(), std::string(name).c_str());
+    const char* v = soup_message_headers_get_one(raw(), CText(name).c_str());
     return v ? std::optional<std::string>(v) : std::nullopt;
   }
-  bool contains(std::string_view name) const { return get(name).has_value(); }
+  bool contains(std::string_view name) const { return soup_message_headers_get_one(raw(), CText(name).c_str()); }
   // Every (name, value) pair, in order.
   std::vector<std::pair<std::string, std::string>> entries() const {
     std::vector<std::pair<std::string, std::string>> out;
@@ -46,10 +82,11 @@ class Headers {
         &out);
     return out;
   }
-  SoupMessageHeaders* raw() const { return map_.get(); }
+  SoupMessageHeaders* raw() const { return map_; }
 
  private:
-  std::shared_ptr<SoupMessageHeaders> map_;
+  explicit Headers(SoupMessageHeaders* adopted) : map_(adopted) {}
+  SoupMessageHeaders* map_;
 };
 
 struct HttpRequest {

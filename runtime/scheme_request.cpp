@@ -18,7 +18,10 @@ namespace {
 bool is_valid_method(std::string_view method) { return http_syntax::is_token(method); }
 bool is_valid_header_name(std::string_view name) { return http_syntax::is_token(name); }
 bool is_valid_header_value(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  for (const char c : value) {
+    if (c == '\r' || c == '\n') return false;
+  }
+  return true;
 }
 
 GQuark label_quark() {
@@ -148,19 +151,19 @@ bool read_body(WebKitURISchemeRequest* request, std::vector<uint8_t>& body, size
   return ok;
 }
 
-bool copy_headers(WebKitURISchemeRequest* request, Headers& headers) {
+// WebKit's own map of the request's headers, shared rather than copied; a name or value that no
+// HTTP request could carry makes the request invalid.
+bool take_headers(WebKitURISchemeRequest* request, Headers& headers) {
   SoupMessageHeaders* source = webkit_uri_scheme_request_get_http_headers(request);
   if (!source) return true;
   bool ok = true;
-  std::pair<Headers*, bool*> target{&headers, &ok};
   soup_message_headers_foreach(
       source,
       [](const char* name, const char* value, gpointer data) {
-        auto* t = static_cast<std::pair<Headers*, bool*>*>(data);
-        if (!is_valid_header_name(name) || !is_valid_header_value(value)) *t->second = false;
-        soup_message_headers_append(t->first->raw(), name, value);
+        if (!is_valid_header_name(name) || !is_valid_header_value(value)) *static_cast<bool*>(data) = false;
       },
-      &target);
+      &ok);
+  if (ok) headers = Headers::shared(source);
   return ok;
 }
 
@@ -171,7 +174,7 @@ std::optional<HttpRequest> assemble(WebKitURISchemeRequest* request, const char*
   out.uri = uri;
   if (!is_valid_method(out.method)) return std::nullopt;
   if (!parses_as_url(uri)) return std::nullopt;
-  if (!copy_headers(request, out.headers)) return std::nullopt;
+  if (!take_headers(request, out.headers)) return std::nullopt;
   goffset length = soup_message_headers_get_content_length(out.headers.raw());
   // The page states the length; the reservation is capped so a false claim costs nothing.
   size_t expected = length > 0 ? std::min<size_t>(static_cast<size_t>(length), 16u << 20) : 0;

@@ -1,6 +1,7 @@
 #include "engine/config/window_config.h"
 #include "engine/json/json_members.h"
 #include "engine/json/json_read.h"
+#include "engine/json/json_text.h"
 
 #include <glib.h>
 
@@ -523,7 +524,7 @@ Read<WindowConfig> read_window_config_text(std::string_view text) {
   auto members = json_object_members(text);
   if (!members) {
     try {
-      return read_window_config(json::parse(text));
+      return read_window_config(parse_json_text(text));
     } catch (const json::exception& e) {
       return fail(std::string(e.what()));
     }
@@ -533,7 +534,7 @@ Read<WindowConfig> read_window_config_text(std::string_view text) {
   for (const JsonMember& member : *members) {
     json value;
     try {
-      value = json::parse(member.value);
+      value = parse_json_text(member.value);
     } catch (const json::exception& e) {
       return fail(std::string(e.what()));
     }

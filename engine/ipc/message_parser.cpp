@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/ipc/json_nesting.h"
+#include "engine/json/json_text.h"
 #include "runtime/header_syntax.h"
 
 namespace corvel {
@@ -19,51 +20,59 @@ constexpr std::array<std::string_view, 6> kFields = {"cmd", "callback", "error",
 constexpr std::array<std::string_view, 2> kOptionFields = {"headers", "customProtocolIpcBlocked"};
 
 // The library's own tree builder, watching for a known member given twice, at the top level or
-// in `options`. Cheaper than the library's per-event callback, which is called for every value
-// through a function object; known names are few, so a bit each records them and no key is copied.
-class MessageReader : public nlohmann::detail::json_sax_dom_parser<json> {
-  using Base = nlohmann::detail::json_sax_dom_parser<json>;
-
+// in `options`. Known names are few, so a bit each records them and no key is copied.
+class MessageReader final : public nlohmann::json_sax<json> {
  public:
-  explicit MessageReader(json& root) : Base(root, true) {}
+  explicit MessageReader(json& root) : tree_(root, true) {}
 
-  bool start_object(std::size_t size) {
+  bool null() override { return tree_.null(); }
+  bool boolean(bool value) override { return tree_.boolean(value); }
+  bool number_integer(number_integer_t value) override { return tree_.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) override { return tree_.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) override { return tree_.number_float(value, text); }
+  bool string(string_t& value) override { return tree_.string(value); }
+  bool binary(binary_t& value) override { return tree_.binary(value); }
+  bool start_object(std::size_t size) override {
     if (++depth_ == 2) in_options_ = last_key_is_options_;
-    return Base::start_object(size);
+    return tree_.start_object(size);
   }
-  bool end_object() {
+  bool end_object() override {
     if (depth_-- == 2) in_options_ = false;
-    return Base::end_object();
+    return tree_.end_object();
   }
-  bool start_array(std::size_t size) {
+  bool start_array(std::size_t size) override {
     ++depth_;
-    return Base::start_array(size);
+    return tree_.start_array(size);
   }
-  bool end_array() {
+  bool end_array() override {
     --depth_;
-    return Base::end_array();
+    return tree_.end_array();
   }
-  bool key(std::string& name) {
+  bool key(string_t& name) override {
     if (depth_ == 1) {
       last_key_is_options_ = name == "options";
       note(name, kFields, top_seen_);
     } else if (depth_ == 2 && in_options_) {
       note(name, kOptionFields, options_seen_);
     }
-    return Base::key(name);
+    return tree_.key(name);
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& fault) override {
+    return tree_.parse_error(position, token, fault);
   }
   const Fault& duplicate() const { return duplicate_; }
 
  private:
   template <size_t N>
-  void note(const std::string& name, const std::array<std::string_view, N>& known, unsigned& seen) {
+  void note(std::string_view name, const std::array<std::string_view, N>& known, unsigned& seen) {
     for (size_t i = 0; i < N; ++i) {
       if (name != known[i]) continue;
-      if ((seen & (1u << i)) && !duplicate_) duplicate_ = name;
+      if ((seen & (1u << i)) && !duplicate_) duplicate_ = std::string(name);
       seen |= 1u << i;
       return;
     }
   }
+  nlohmann::detail::json_sax_dom_parser<json> tree_;
   int depth_ = 0;
   bool last_key_is_options_ = false;
   bool in_options_ = false;
@@ -179,7 +188,7 @@ Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string 
   json root;
   MessageReader reader(root);
   try {
-    json::sax_parse(text, &reader);
+    sax_parse_json_text(text, reader);
   } catch (const json::exception& e) {
     return fail(std::string(e.what()));
   }

@@ -7,6 +7,7 @@
 #include "engine/config/embedded_assets.h"
 #include "engine/config/get_asset.h"
 #include "engine/ipc/json_nesting.h"
+#include "engine/json/json_text.h"
 #include "engine/url/percent_encoding.h"
 #include "engine/url/reads_as_url.h"
 #include "engine/url/recent_texts.h"
@@ -66,7 +67,7 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (auto fault = json_nesting_fault(text)) return fail(std::move(*fault));
   try {
-    auto value = nlohmann::json::parse(bytes.begin(), bytes.end());
+    auto value = parse_json_text(text);
     return InvokeBody(std::move(value), JsonSource(std::move(bytes)));
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string(e.what()));

@@ -26,23 +26,31 @@ void add_cors_headers(HttpResponse& response) {
   response.headers.set("Access-Control-Expose-Headers", "Corvel-Response");
 }
 
+namespace {
+
+// The headers of an answer, into the response's new map: appended, as none is there yet.
+void answer_headers(HttpResponse& out, std::string_view content_type, std::string_view verdict) {
+  out.headers.append("Content-Type", content_type);
+  out.headers.append("Corvel-Response", verdict);
+  out.headers.append("Access-Control-Allow-Origin", "*");
+  out.headers.append("Access-Control-Expose-Headers", "Corvel-Response");
+}
+
+}  // namespace
+
 HttpResponse invoke_http_response(InvokeResponse response) {
   HttpResponse out;
   out.status = 200;
   if (!response.is_ok()) {
-    out.headers.set("Content-Type", "application/json");
-    out.headers.set("Corvel-Response", "error");
+    answer_headers(out, "application/json", "error");
     out.body = HttpBody::text(scripts::json_text(response.error().value));
   } else if (InvokeResponseBody& body = response.body(); body.is_raw()) {
-    out.headers.set("Content-Type", "application/octet-stream");
-    out.headers.set("Corvel-Response", "ok");
+    answer_headers(out, "application/octet-stream", "ok");
     out.body = std::move(body.raw());
   } else {
-    out.headers.set("Content-Type", "application/json");
-    out.headers.set("Corvel-Response", "ok");
+    answer_headers(out, "application/json", "ok");
     out.body = HttpBody::text(std::move(body.json()));
   }
-  add_cors_headers(out);
   return out;
 }
 

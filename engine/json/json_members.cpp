@@ -1,6 +1,6 @@
 #include "engine/json/json_members.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/json/json_text.h"
 
 namespace corvel {
 
@@ -72,7 +72,7 @@ class Scanner {
 
 std::optional<std::string> unescaped(std::string_view token) {
   try {
-    return nlohmann::json::parse(token).get<std::string>();
+    return parse_json_text(token).get<std::string>();
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scripts/script_sources.h"
+#include "engine/json/json_text.h"
 #include "engine/scripts/template.h"
 
 namespace corvel::scripts {
@@ -156,10 +157,10 @@ std::string callback_script(uint32_t id, std::string_view value_expr) {
 }
 
 EngineResult<std::string> callback_value_expression(std::string_view json_text) {
-  if (!nlohmann::json::accept(json_text)) {
+  if (!is_json_text(json_text)) {
     // Parse again only to get the reader's account of the fault.
     try {
-      [[maybe_unused]] const auto parsed = nlohmann::json::parse(json_text);
+      [[maybe_unused]] const auto parsed = parse_json_text(json_text);
     } catch (const nlohmann::json::exception& e) {
       return fail(Error::json(e.what()));
     }
