@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/ipc/json_nesting.h"
+#include "engine/ipc/plain_message.h"
 #include "engine/json/json_text.h"
 #include "runtime/header_syntax.h"
 
@@ -180,10 +181,39 @@ Fault read_members(json& root, std::string text, IpcMessage& out) {
   return std::nullopt;
 }
 
+// The message read by the plain reader, or nothing when the general reader must decide: its
+// payload or options do not read, or the options are refused.
+std::optional<IpcMessage> read_plain(std::string& text, std::string& page_url) {
+  const auto plain = read_plain_message(text);
+  if (!plain) return std::nullopt;
+  IpcMessage out;
+  InvokeRequest& request = out.request;
+  json payload;
+  try {
+    payload = parse_json_text(plain->payload);
+    if (plain->options && read_options(parse_json_text(*plain->options), out)) return std::nullopt;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+  request.cmd = std::string(plain->cmd);
+  request.callback = plain->callback;
+  request.error = plain->error;
+  request.invoke_key = std::string(plain->invoke_key);
+  request.body = InvokeBody(std::move(payload), JsonSource(std::move(text), "payload"));
+  request.url = std::move(page_url);
+  return out;
+}
+
 }  // namespace
 
 Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url) {
   // The payload sits one level inside the message: it may nest as deeply as on the scheme.
+  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
+  if (auto plain = read_plain(text, page_url)) return std::move(*plain);
+  return parse_ipc_message_generally(std::move(text), std::move(page_url));
+}
+
+Result<IpcMessage, std::string> parse_ipc_message_generally(std::string text, std::string page_url) {
   if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
   json root;
   MessageReader reader(root);

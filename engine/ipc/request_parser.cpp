@@ -65,6 +65,8 @@ Result<InvokeBody, std::string> body_of(const std::string& media_type, std::vect
   }
   if (bytes.empty()) return InvokeBody(nlohmann::json::object());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The body of every call without arguments; the reader's set-up would cost more than the rest.
+  if (text == "{}") return InvokeBody(nlohmann::json::object(), JsonSource(std::move(bytes)));
   if (auto fault = json_nesting_fault(text)) return fail(std::move(*fault));
   try {
     auto value = parse_json_text(text);

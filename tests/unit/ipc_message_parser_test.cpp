@@ -1,4 +1,5 @@
 #include "engine/ipc/message_parser.h"
+#include "engine/ipc/plain_message.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,65 @@ TEST(IpcMessageParser, HeaderValuesMayHoldTabsAndUtf8) {
   auto parsed = parse_ipc_message(text, kPage);
   ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->request.headers.get("x-name"), "a\tb \xC3\xA9");
+}
+
+// The bridge's own messages are read without the general reader; near misses go to it. Either
+// way the result is the general reader's, to the error text.
+TEST(IpcMessageParser, ThePlainReaderAgreesWithTheGeneralReader) {
+  const std::string key = R"("__CORVEL_INVOKE_KEY__":"k")";
+  struct Case {
+    std::string text;
+    bool plain;  // delimited by the plain reader (the payload and options are read after it)
+  };
+  const std::vector<Case> cases = {
+      {R"({"cmd":"plugin:test|echo","callback":3536134804,"error":0,"payload":{},"options":{},)" + key + "}", true},
+      {" \t\r\n{ \"cmd\" : \"c\" , \"callback\" : 7 ,\"error\":8,\"payload\": [1, \"]}\\\"\" ] ,\n" + key + " }\n", true},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":"x","options":{"customProtocolIpcBlocked":true,"headers":{"A":"b"}},)" + key + R"(,"other":{"n":[null]}})", true},
+      {R"({"cmd":"c","callback":4294967295,"error":2,"payload":null,)" + key + "}", true},
+      {R"({"cmd":"c","callback":4294967296,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":42949672950,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":01,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":-0,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":1.5,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":1e2,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":"1","error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"\u0063","callback":1,"error":2,"payload":null,)" + key + "}", false},
+      {"{\"cmd\":\"\xc3\xa9\",\"callback\":1,\"error\":2,\"payload\":null," + key + "}", false},
+      {R"({"\u0063md":"c","callback":1,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","cmd":"d","callback":1,"error":2,"payload":null,)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,"options":{"headers":{},"headers":{}},)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,"options":{"head\u0065rs":{},"headers":{}},)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,"options":{"headers":{"A":1}},)" + key + "}", true},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,"options":5,)" + key + "}", true},
+      {"{\"cmd\":\"c\",\"callback\":1,\"error\":2,\"payload\":\xef\xbb\xbf{}," + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":{"a":},)" + key + "}", true},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":1 2,)" + key + "}", true},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,"other":[},)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,)" + key + "} x", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":null,)" + key + ",}", false},
+      {R"({"cmd":"c","callback":1,"error":2,)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,"payload":"unterminated,)" + key + "}", false},
+      {R"({"cmd":"c","callback":1,"error":2,)" + key + R"(,"payload":{})" + std::string(1, '\0') + "}", false},
+      {"[]", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_plain_message(c.text).has_value(), c.plain) << c.text;
+    auto parsed = parse_ipc_message(c.text, kPage);
+    auto general = parse_ipc_message_generally(c.text, kPage);
+    ASSERT_EQ(static_cast<bool>(parsed), static_cast<bool>(general)) << c.text;
+    if (!parsed) {
+      EXPECT_EQ(parsed.error(), general.error()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(parsed->request.cmd, general->request.cmd) << c.text;
+    EXPECT_EQ(parsed->request.callback, general->request.callback) << c.text;
+    EXPECT_EQ(parsed->request.error, general->request.error) << c.text;
+    EXPECT_EQ(parsed->request.invoke_key, general->request.invoke_key) << c.text;
+    EXPECT_EQ(parsed->request.headers.entries(), general->request.headers.entries()) << c.text;
+    EXPECT_EQ(parsed->custom_protocol_ipc_blocked, general->custom_protocol_ipc_blocked) << c.text;
+    EXPECT_EQ(parsed->request.body.json(), general->request.body.json()) << c.text;
+  }
 }
 
 }  // namespace
