@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/json/json_cursor.h"
 #include "engine/json/json_text.h"
 
 namespace corvel {
@@ -20,30 +21,15 @@ Member member_of(std::string_view key) {
   return kOther;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Printable ASCII that a JSON string holds as itself.
 bool is_plain(char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
 bool starts_value(char c) {
   return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
 }
 
-class Reader {
+class Reader : public JsonCursor {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
-
-  void skip_space() {
-    while (at_ < text_.size() && is_space(text_[at_])) ++at_;
-  }
-  bool take(char c) {
-    skip_space();
-    if (at_ >= text_.size() || text_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-  bool at_end() {
-    skip_space();
-    return at_ >= text_.size();
-  }
+  using JsonCursor::JsonCursor;
 
   // A string of plain characters; its text without the quotes.
   std::optional<std::string_view> plain_string() {
@@ -64,7 +50,7 @@ class Reader {
     }
     const size_t digits = at_ - start;
     if (digits == 0 || (digits > 1 && text_[start] == '0') || value > UINT32_MAX) return std::nullopt;
-    if (at_ < text_.size() && !is_space(text_[at_]) && text_[at_] != ',' && text_[at_] != '}') return std::nullopt;
+    if (at_ < text_.size() && !is_json_space(text_[at_]) && text_[at_] != ',' && text_[at_] != '}') return std::nullopt;
     return static_cast<uint32_t>(value);
   }
 
@@ -99,13 +85,9 @@ class Reader {
     }
     if (in_string || depth != 0 || at_ >= text_.size()) return std::nullopt;
     size_t end = at_;
-    while (end > start && is_space(text_[end - 1])) --end;
+    while (end > start && is_json_space(text_[end - 1])) --end;
     return text_.substr(start, end - start);
   }
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
 };
 
 // The options as the general reader would see them, without a repeated member of its own: with

@@ -1,27 +1,15 @@
 #include "engine/json/json_members.h"
 
+#include "engine/json/json_cursor.h"
 #include "engine/json/json_text.h"
 
 namespace corvel {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-class Scanner {
+class Scanner : public JsonCursor {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-
-  void skip_space() {
-    while (at_ < text_.size() && is_space(text_[at_])) ++at_;
-  }
-  bool take(char c) {
-    skip_space();
-    if (at_ >= text_.size() || text_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-  bool at_end() const { return at_ >= text_.size(); }
+  using JsonCursor::JsonCursor;
 
   // A string token, quotes included, from the opening quote under the cursor.
   std::optional<std::string_view> string_token() {
@@ -60,14 +48,12 @@ class Scanner {
     }
     if (depth != 0 || at_ >= text_.size()) return std::nullopt;
     size_t end = at_;
-    while (end > start && is_space(text_[end - 1])) --end;
+    while (end > start && is_json_space(text_[end - 1])) --end;
     if (end == start) return std::nullopt;
     return text_.substr(start, end - start);
   }
 
  private:
-  std::string_view text_;
-  size_t at_ = 0;
 };
 
 std::optional<std::string> unescaped(std::string_view token) {
@@ -96,7 +82,6 @@ std::optional<std::vector<JsonMember>> json_object_members(std::string_view text
     } while (scan.take(','));
     if (!scan.take('}')) return std::nullopt;
   }
-  scan.skip_space();
   if (!scan.at_end()) return std::nullopt;
   return members;
 }
