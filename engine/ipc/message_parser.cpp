@@ -204,17 +204,8 @@ std::optional<IpcMessage> read_plain(std::string& text, std::string& page_url) {
   return out;
 }
 
-}  // namespace
-
-Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url) {
-  // The payload sits one level inside the message: it may nest as deeply as on the scheme.
-  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
-  if (auto plain = read_plain(text, page_url)) return std::move(*plain);
-  return parse_ipc_message_generally(std::move(text), std::move(page_url));
-}
-
-Result<IpcMessage, std::string> parse_ipc_message_generally(std::string text, std::string page_url) {
-  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
+// The general reader, on a text whose nesting has been checked.
+Result<IpcMessage, std::string> read_generally(std::string text, std::string page_url) {
   json root;
   MessageReader reader(root);
   try {
@@ -229,6 +220,20 @@ Result<IpcMessage, std::string> parse_ipc_message_generally(std::string text, st
   if (auto fault = read_members(root, std::move(text), out)) return fail(std::move(*fault));
   out.request.url = std::move(page_url);
   return out;
+}
+
+}  // namespace
+
+// The payload sits one level inside the message: it may nest as deeply as on the scheme.
+Result<IpcMessage, std::string> parse_ipc_message(std::string text, std::string page_url) {
+  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
+  if (auto plain = read_plain(text, page_url)) return std::move(*plain);
+  return read_generally(std::move(text), std::move(page_url));
+}
+
+Result<IpcMessage, std::string> parse_ipc_message_generally(std::string text, std::string page_url) {
+  if (auto fault = json_nesting_fault(text, 1)) return fail(std::move(*fault));
+  return read_generally(std::move(text), std::move(page_url));
 }
 
 }  // namespace corvel

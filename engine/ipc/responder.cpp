@@ -1,5 +1,8 @@
 #include "engine/ipc/responder.h"
 
+#include <string_view>
+#include <utility>
+
 #include "engine/ipc/channel.h"
 #include "engine/scripts/scripts.h"
 #include "engine/scripts/template.h"
@@ -19,24 +22,24 @@ std::string callback_or_failure_script(CallbackFn id, CallbackFn error_id, std::
   return std::move(*fallback);
 }
 
-}  // namespace
-
-void add_cors_headers(HttpResponse& response) {
-  response.headers.set("Access-Control-Allow-Origin", "*");
-  response.headers.set("Access-Control-Expose-Headers", "Corvel-Response");
-}
-
-namespace {
+// What every answer on the scheme carries so that the page may read it.
+constexpr std::pair<std::string_view, std::string_view> kCorsHeaders[] = {
+    {"Access-Control-Allow-Origin", "*"},
+    {"Access-Control-Expose-Headers", "Corvel-Response"},
+};
 
 // The headers of an answer, into the response's new map: appended, as none is there yet.
 void answer_headers(HttpResponse& out, std::string_view content_type, std::string_view verdict) {
   out.headers.append("Content-Type", content_type);
   out.headers.append("Corvel-Response", verdict);
-  out.headers.append("Access-Control-Allow-Origin", "*");
-  out.headers.append("Access-Control-Expose-Headers", "Corvel-Response");
+  for (const auto& [name, value] : kCorsHeaders) out.headers.append(name, value);
 }
 
 }  // namespace
+
+void add_cors_headers(HttpResponse& response) {
+  for (const auto& [name, value] : kCorsHeaders) response.headers.set(name, value);
+}
 
 HttpResponse invoke_http_response(InvokeResponse response) {
   HttpResponse out;

@@ -52,8 +52,6 @@ class Scanner : public JsonCursor {
     if (end == start) return std::nullopt;
     return text_.substr(start, end - start);
   }
-
- private:
 };
 
 std::optional<std::string> unescaped(std::string_view token) {
