@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/ipc/message_parser.h"
+#include "fuzz/same_json.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool same(const corvel::IpcMessage& a, const corvel::IpcMessage& b) {
   return x.cmd == y.cmd && x.callback == y.callback && x.error == y.error && x.url == y.url &&
          x.invoke_key == y.invoke_key && x.headers.entries() == y.headers.entries() &&
          a.custom_protocol_ipc_blocked == b.custom_protocol_ipc_blocked && x.body.is_raw() == y.body.is_raw() &&
-         (x.body.is_raw() || x.body.json() == y.body.json());
+         (x.body.is_raw() || corvel_fuzz::same_json(x.body.json(), y.body.json()));
 }
 
 }  // namespace

@@ -43,13 +43,15 @@ class CText {
 // A libsoup header map, shared by reference count: copies name the same map.
 class Headers {
  public:
-  explicit Headers(SoupMessageHeadersType type = SOUP_MESSAGE_HEADERS_REQUEST) : map_(soup_message_headers_new(type)) {}
+  // The map is made at the first write or raw(): most requests that carry none never need one.
+  explicit Headers(SoupMessageHeadersType type = SOUP_MESSAGE_HEADERS_REQUEST) : type_(type) {}
   // Shares a map that someone else made, such as WebKit's map of a request's headers.
   static Headers shared(SoupMessageHeaders* map) { return Headers(soup_message_headers_ref(map)); }
-  Headers(const Headers& other) : map_(soup_message_headers_ref(other.map_)) {}
-  Headers(Headers&& other) noexcept : map_(std::exchange(other.map_, nullptr)) {}
+  Headers(const Headers& other) : map_(other.map_ ? soup_message_headers_ref(other.map_) : nullptr), type_(other.type_) {}
+  Headers(Headers&& other) noexcept : map_(std::exchange(other.map_, nullptr)), type_(other.type_) {}
   Headers& operator=(Headers other) noexcept {
     std::swap(map_, other.map_);
+    std::swap(type_, other.type_);
     return *this;
   }
   ~Headers() {
@@ -64,29 +66,36 @@ class Headers {
   void set(std::string_view name, std::string_view value) {
     soup_message_headers_replace(raw(), CText(name).c_str(), CText(value).c_str());
   }
-  void remove(std::string_view name) { soup_message_headers_remove(raw(), CText(name).c_str()); }
+  void remove(std::string_view name) {
+    if (map_) soup_message_headers_remove(map_, CText(name).c_str());
+  }
   // The first value of the name.
   std::optional<std::string> get(std::string_view name) const {
-    const char* v = soup_message_headers_get_one(raw(), CText(name).c_str());
+    const char* v = map_ ? soup_message_headers_get_one(map_, CText(name).c_str()) : nullptr;
     return v ? std::optional<std::string>(v) : std::nullopt;
   }
-  bool contains(std::string_view name) const { return soup_message_headers_get_one(raw(), CText(name).c_str()); }
+  bool contains(std::string_view name) const { return map_ && soup_message_headers_get_one(map_, CText(name).c_str()); }
   // Every (name, value) pair, in order.
   std::vector<std::pair<std::string, std::string>> entries() const {
     std::vector<std::pair<std::string, std::string>> out;
+    if (!map_) return out;
     soup_message_headers_foreach(
-        raw(),
+        map_,
         [](const char* n, const char* v, gpointer data) {
           static_cast<std::vector<std::pair<std::string, std::string>>*>(data)->emplace_back(n, v);
         },
         &out);
     return out;
   }
-  SoupMessageHeaders* raw() const { return map_; }
+  SoupMessageHeaders* raw() const {
+    if (!map_) map_ = soup_message_headers_new(type_);
+    return map_;
+  }
 
  private:
   explicit Headers(SoupMessageHeaders* adopted) : map_(adopted) {}
-  SoupMessageHeaders* map_;
+  mutable SoupMessageHeaders* map_ = nullptr;
+  SoupMessageHeadersType type_ = SOUP_MESSAGE_HEADERS_REQUEST;
 };
 
 struct HttpRequest {

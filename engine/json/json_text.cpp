@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "engine/json/quick_json.h"
+
 namespace corvel {
 namespace {
 
@@ -37,10 +39,16 @@ TextIterator end_of(std::string_view text) { return {text.data() + text.size()};
 }  // namespace
 
 nlohmann::json parse_json_text(std::string_view text) {
-  return nlohmann::json::parse(begin_of(text), end_of(text));
+  if (std::optional<nlohmann::json> quick = quick_parse_json(text)) return std::move(*quick);
+  return parse_json_text_generally(text);
 }
 
-bool is_json_text(std::string_view text) { return nlohmann::json::accept(begin_of(text), end_of(text)); }
+nlohmann::json parse_json_text_generally(std::string_view text) { return nlohmann::json::parse(begin_of(text), end_of(text)); }
+
+bool is_json_text(std::string_view text) {
+  if (quick_accept_json(text)) return true;
+  return nlohmann::json::accept(begin_of(text), end_of(text));
+}
 
 bool sax_parse_json_text(std::string_view text, nlohmann::json_sax<nlohmann::json>& handler) {
   return nlohmann::json::sax_parse(begin_of(text), end_of(text), &handler);

@@ -11,6 +11,8 @@ namespace corvel {
 
 // The value the text holds; throws nlohmann::json::parse_error as nlohmann::json::parse does.
 nlohmann::json parse_json_text(std::string_view text);
+// The same with the library's reader alone, for checks that the two readers agree.
+nlohmann::json parse_json_text_generally(std::string_view text);
 // Whether the text is one JSON value and nothing else.
 bool is_json_text(std::string_view text);
 // Reads the text event by event into `handler`; false when the handler stopped the reading. A

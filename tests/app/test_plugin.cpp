@@ -54,7 +54,12 @@ void emit_many(const corvel::Invoke& invoke) {
 void echo(const corvel::Invoke& invoke) {
   const corvel::InvokeBody& payload = invoke.message.payload;
   if (payload.is_raw()) return invoke.resolver.resolve_raw(payload.raw());
-  invoke.resolver.resolve(nlohmann::json{{"payload", payload.json()}, {"contentType", "json"}});
+  // Built member by member: a braced list copies every element once more, and the benchmarks
+  // time this command against a bare program that only joins texts.
+  nlohmann::json answer(nlohmann::json::value_t::object);
+  answer.emplace("payload", payload.json());
+  answer.emplace("contentType", "json");
+  invoke.resolver.resolve(std::move(answer));
 }
 
 // The menu slot of the window `label`: {id, appWide}, or null when it shows none.
