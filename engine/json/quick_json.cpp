@@ -7,7 +7,6 @@
 #include <string>
 
 #define RAPIDJSON_SSE2
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <glib.h>
@@ -17,12 +16,12 @@ namespace {
 
 using json = nlohmann::json;
 
-// The syntax check, the UTF-8 check and the escapes are RapidJSON's; numbers come as their text
-// and are read as the library's reader reads them, since its types (unsigned, signed, floating)
-// and its limits are what callers see.
-// Strings are decoded in place, in a copy of the text. RapidJSON's reader then needs no stack of
-// its own: the iterative one would grow that stack from a null pointer, which is undefined
-// behaviour. Its recursion is held by kMaxDepth.
+// The syntax check and the escapes are RapidJSON's. Numbers come as their text and are read as the
+// library's reader reads them, since its types (unsigned, signed, floating) and its limits are
+// what callers see. Strings are decoded in place, in a copy of the text: RapidJSON's reader then
+// needs no stack of its own (the iterative one would grow that stack from a null pointer, which is
+// undefined behaviour), and scans strings sixteen bytes at a time. Its recursion is held by
+// kMaxDepth.
 constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
 // Deeper texts go to the library's reader, which keeps its own stack. Above what page input may
 // hold (512 levels), far below what a thread's stack holds.
