@@ -23,20 +23,25 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer) {
   g_error_free(error);
 }
 
-// Every callback in a block of its own: one that throws leaves the rest running; the first error
-// is thrown again at the end, so the page reports it as it would a lone script's.
+// Every callback in a block of its own, run in order as a case of one switch; one that throws
+// leaves the rest running: the loop enters the switch again at the next case. The first error is
+// thrown again at the end, so the page reports it as it would a lone script's. One try for the
+// batch: JavaScriptCore compiles a try block per callback at about twice the cost of the call.
 std::string batch_script(const std::vector<std::string>& scripts) {
-  size_t size = 128;
-  for (const std::string& script : scripts) size += script.size() + 64;
+  size_t size = 256;
+  for (const std::string& script : scripts) size += script.size() + 48;
   std::string out;
   out.reserve(size);
-  out += "{ const __corvel_batch_errors__ = [];\n";
-  for (const std::string& script : scripts) {
-    out += "try {\n";
-    out += script;
-    out += "\n} catch (e) { __corvel_batch_errors__.push(e) }\n";
+  out += "{ let __corvel_next__ = 0, __corvel_error__; for (;;) { try { switch (__corvel_next__) {\n";
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    out += "case ";
+    out += std::to_string(i);
+    out += ": ++__corvel_next__; {\n";
+    out += scripts[i];
+    out += "\n}\n";
   }
-  out += "if (__corvel_batch_errors__.length) throw __corvel_batch_errors__[0] }";
+  out += "} break } catch (e) { if (__corvel_error__ === undefined) __corvel_error__ = [e] } }\n";
+  out += "if (__corvel_error__) throw __corvel_error__[0] }";
   return out;
 }
 

@@ -215,18 +215,21 @@ TEST(RuntimeWebview, CallbackScriptsOfOneLoopTurnRunInOrderEvenWhenOneThrows) {
   auto& view = *window.webview->dispatcher;
   const auto push = [](const std::string& value) { return "window.__seen.push(" + value + ")"; };
   // All sent within one turn of the main loop: the first goes at once, the next two (one throws)
-  // are collected, the plain script runs after them, and the last two are collected again.
+  // are collected, the plain script runs after them, and the rest are collected again: the same
+  // names declared in two of them, and one throwing between them.
   runtime_test::on_main_thread([&] {
     ASSERT_TRUE(view.eval_callback_script(push("1")).ok());
     ASSERT_TRUE(view.eval_callback_script("(function () { window.__seen.push(2); throw new Error('boom') })()").ok());
     ASSERT_TRUE(view.eval_callback_script("const local = 3; " + push("local")).ok());
     ASSERT_TRUE(view.eval_script(push("'plain'")).ok());
-    ASSERT_TRUE(view.eval_callback_script(push("4")).ok());
+    ASSERT_TRUE(view.eval_callback_script("const local = 4; " + push("local")).ok());
+    ASSERT_TRUE(view.eval_callback_script("(function () { throw new Error('second') })()").ok());
+    ASSERT_TRUE(view.eval_callback_script("const local = 5; " + push("local")).ok());
     ASSERT_TRUE(view.eval_callback_script("window.ipc.postMessage('seen:' + window.__seen.join(','))").ok());
   });
-  ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|seen:1,2,3,plain,4"));
+  ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|seen:1,2,3,plain,4,5"));
   // A lone callback script runs as it is.
-  ASSERT_TRUE(view.eval_callback_script("window.ipc.postMessage('lone:' + typeof __corvel_batch_errors__)").ok());
+  ASSERT_TRUE(view.eval_callback_script("window.ipc.postMessage('lone:' + typeof __corvel_next__)").ok());
   ASSERT_TRUE(traffic->messages.wait_for("callbacks|corvel://localhost/index.html|lone:undefined"));
   ASSERT_TRUE(window.dispatcher->destroy().ok());
 }
