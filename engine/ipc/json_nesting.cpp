@@ -1,5 +1,7 @@
 #include "engine/ipc/json_nesting.h"
 
+#include "engine/json/json_bytes.h"
+
 namespace corvel {
 
 std::optional<std::string> json_nesting_fault(std::string_view text, size_t envelope) {
@@ -7,15 +9,17 @@ std::optional<std::string> json_nesting_fault(std::string_view text, size_t enve
   size_t depth = 0;
   bool in_string = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
     if (in_string) {
-      if (c == '\\') {
+      i = json_bytes::find_quote_or_backslash(text, i);
+      if (i >= text.size()) break;
+      if (text[i] == '\\') {
         ++i;  // the escaped character cannot end the string
-      } else if (c == '"') {
+      } else {
         in_string = false;
       }
       continue;
     }
+    const char c = text[i];
     switch (c) {
       case '"': in_string = true; break;
       case '[':

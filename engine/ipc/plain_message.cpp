@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/json/json_bytes.h"
 #include "engine/json/json_cursor.h"
 #include "engine/json/json_text.h"
 
@@ -63,15 +64,17 @@ class Reader : public JsonCursor {
     size_t depth = 0;
     bool in_string = false;
     for (; at_ < text_.size(); ++at_) {
-      const char c = text_[at_];
       if (in_string) {
-        if (c == '\\') {
+        at_ = json_bytes::find_quote_or_backslash(text_, at_);
+        if (at_ >= text_.size()) break;
+        if (text_[at_] == '\\') {
           ++at_;
-        } else if (c == '"') {
+        } else {
           in_string = false;
         }
         continue;
       }
+      const char c = text_[at_];
       if (c == '"') {
         in_string = true;
       } else if (c == '[' || c == '{') {

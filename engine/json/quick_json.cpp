@@ -1,5 +1,7 @@
 #include "engine/json/quick_json.h"
 
+#include "engine/json/json_bytes.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -82,15 +84,14 @@ bool misread_byte(unsigned char c) { return c == 0 || (c >= 0x1A && c <= 0x1F); 
 // library's reader wants strings; JSON anywhere else is ASCII). Eight bytes at a time: most texts
 // are ASCII without control characters.
 bool readable_bytes(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  using json_bytes::kHigh;
   uint64_t high = 0;
   size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
+    const uint64_t word = json_bytes::word_at(text.data() + at);
     high |= word;
     // Some byte below 0x20 (or a false alarm after one): look at each.
-    if ((word - kOnes * 0x20) & ~word & kHigh) {
+    if (json_bytes::bytes_below(word, 0x20)) {
       for (size_t i = at; i < at + 8; ++i) {
         if (misread_byte(static_cast<unsigned char>(text[i]))) return false;
       }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/json/json_bytes.h"
+
 namespace corvel::scripts {
 
 namespace {
@@ -26,11 +28,7 @@ std::string library_text(const nlohmann::json& value) {
 
 // Text that goes between the quotes unchanged: printable ASCII other than the quote and the
 // backslash. Long results are mostly such text, and the library's writer decodes every byte.
-bool needs_no_escaping(std::string_view text) {
-  unsigned bad = 0;
-  for (unsigned char c : text) bad |= static_cast<unsigned>(c < 0x20 || c > 0x7e || c == '"' || c == '\\');
-  return bad == 0;
-}
+bool needs_no_escaping(std::string_view text) { return json_bytes::is_plain_string_text(text); }
 
 // Room for `more` bytes and a little of what follows, growing at least twofold: a large string
 // would otherwise fill the text exactly, and its closing quote copy it all again.
