@@ -106,20 +106,25 @@ bool readable_bytes(std::string_view text) {
   return g_utf8_validate_len(text.data(), static_cast<gssize>(text.size()), nullptr);
 }
 
-// Builds the value with the library's own tree builder, so repeated keys and nesting come out as
-// its reader makes them.
-class Builder {
- public:
+// RapidJSON hands numbers over as text (RawNumber) with the flags above; the typed calls must
+// exist, and never come.
+struct NumbersAsText {
   using Ch = char;
-  explicit Builder(json& out) : dom_(out, false) {}
-
-  bool Null() { return dom_.null(); }
-  bool Bool(bool value) { return dom_.boolean(value); }
   bool Int(int) { return false; }
   bool Uint(unsigned) { return false; }
   bool Int64(int64_t) { return false; }
   bool Uint64(uint64_t) { return false; }
   bool Double(double) { return false; }
+};
+
+// Builds the value with the library's own tree builder, so repeated keys and nesting come out as
+// its reader makes them.
+class Builder : public NumbersAsText {
+ public:
+  explicit Builder(json& out) : dom_(out, false) {}
+
+  bool Null() { return dom_.null(); }
+  bool Bool(bool value) { return dom_.boolean(value); }
   bool RawNumber(const char* text, rapidjson::SizeType size, bool) {
     return read_number(std::string_view(text, size), *this);
   }
@@ -149,16 +154,10 @@ class Builder {
 };
 
 // The same checks without a value.
-class Acceptor {
+class Acceptor : public NumbersAsText {
  public:
-  using Ch = char;
   bool Null() { return true; }
   bool Bool(bool) { return true; }
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
   bool RawNumber(const char* text, rapidjson::SizeType size, bool) {
     return read_number(std::string_view(text, size), *this);
   }
