@@ -28,40 +28,41 @@
     return headers
   }
 
-  // Resolves to [callback id, decoded body].
-  function decodeResponse(response, message) {
-    const id = response.headers.get('Corvel-Response') === 'ok' ? message.callback : message.error
-    const contentType = (response.headers.get('content-type') || '').split(',')[0]
-    switch (contentType) {
+  // The body as its content type says: JSON, text, or bytes.
+  function readBody(response) {
+    const header = response.headers.get('content-type') || ''
+    const comma = header.indexOf(',')
+    switch (comma < 0 ? header : header.slice(0, comma)) {
       case 'application/json':
-        return response.json().then((data) => [id, data])
+        return response.json()
       case 'text/plain':
-        return response.text().then((data) => [id, data])
+        return response.text()
       default:
-        return response.arrayBuffer().then((data) => [id, data])
+        return response.arrayBuffer()
     }
+  }
+
+  function fallBackToPostMessage(message, e) {
+    console.warn('IPC custom protocol failed, Corvel will now use the postMessage interface instead', e)
+    customProtocolIpcFailed = true
+    sendIpcMessage(message)
   }
 
   function sendOverCustomProtocol(message) {
     const { contentType, data } = processIpcMessage(message.payload)
+    const failed = (e) => fallBackToPostMessage(message, e)
     fetch(window.__CORVEL_INTERNALS__.convertFileSrc(message.cmd, 'ipc'), {
       method: 'POST',
       // fetch would send a plain array as its text ("1,2,3"); its numbers are the bytes.
       body: Array.isArray(data) ? new Uint8Array(data) : data,
       headers: requestHeaders(message, contentType)
-    })
-      .then((response) => decodeResponse(response, message))
-      .then(
-        ([id, data]) => {
-          window.__CORVEL_INTERNALS__.runCallback(id, data)
-        },
-        // Only a failed request or body lands here: a throwing callback must not re-send the call.
-        (e) => {
-          console.warn('IPC custom protocol failed, Corvel will now use the postMessage interface instead', e)
-          customProtocolIpcFailed = true
-          sendIpcMessage(message)
-        }
-      )
+    }).then((response) => {
+      const id = response.headers.get('Corvel-Response') === 'ok' ? message.callback : message.error
+      // Only a failed request or body falls back: a throwing callback must not re-send the call.
+      return readBody(response).then((body) => {
+        window.__CORVEL_INTERNALS__.runCallback(id, body)
+      }, failed)
+    }, failed)
   }
 
   function sendOverPostMessage(message) {
