@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/log.h"
+#include "runtime/loop_turn_end.h"
 #include "runtime/native_data.h"
 
 namespace corvel {
@@ -71,13 +72,13 @@ void flush_callback_batch(WebKitWebView* view, WebviewNative& native) {
 }
 
 // The end of the loop turn in which callback scripts started to come.
-gboolean on_idle_flush(gpointer data) {
+void on_turn_end(gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
-  WebviewNative* native = WebviewNative::of(view);
-  if (!native) return G_SOURCE_REMOVE;
-  native->callback_turn_open = false;
-  if (!native->destroyed) flush_callback_batch(view, *native);
-  return G_SOURCE_REMOVE;
+  if (WebviewNative* native = WebviewNative::of(view)) {
+    native->callback_turn_open = false;
+    if (!native->destroyed) flush_callback_batch(view, *native);
+  }
+  g_object_unref(view);
 }
 
 }  // namespace
@@ -92,9 +93,9 @@ void eval_callback_script(WebKitWebView* view, std::string script) {
   if (!native) return evaluate_ignoring_result(view, script);
   if (!native->callback_turn_open) {
     // The first of a turn goes at once, so a lone answer waits for nothing; those that follow
-    // in the same turn are collected until the loop is idle.
+    // in the same turn are collected until it ends.
     native->callback_turn_open = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, on_idle_flush, g_object_ref(view), g_object_unref);
+    at_loop_turn_end(on_turn_end, g_object_ref(view));
     std::vector<std::string> first;
     first.push_back(std::move(script));
     return deliver_callbacks(view, *native, std::move(first));
