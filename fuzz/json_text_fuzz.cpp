@@ -10,8 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::optional<nlohmann::json> quick = corvel::quick_parse_json(text);
-  const std::optional<bool> accepted = corvel::quick_accept_json(text);
-  if (quick.has_value() != accepted.has_value()) std::abort();
+  if (quick.has_value() != corvel::quick_accept_json(text)) std::abort();
   if (!quick) return 0;
   nlohmann::json general;
   try {
@@ -20,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (!corvel_fuzz::same_json(*quick, general)) std::abort();
-  if (!corvel::is_json_text(text)) std::abort();
+  if (!nlohmann::json::accept(text)) std::abort();
   return 0;
 }

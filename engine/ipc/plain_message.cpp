@@ -62,21 +62,10 @@ class Reader : public JsonCursor {
     if (at_ >= text_.size() || !starts_value(text_[at_])) return std::nullopt;
     const size_t start = at_;
     size_t depth = 0;
-    bool in_string = false;
     for (; at_ < text_.size(); ++at_) {
-      if (in_string) {
-        at_ = json_bytes::find_quote_or_backslash(text_, at_);
-        if (at_ >= text_.size()) break;
-        if (text_[at_] == '\\') {
-          ++at_;
-        } else {
-          in_string = false;
-        }
-        continue;
-      }
       const char c = text_[at_];
       if (c == '"') {
-        in_string = true;
+        at_ = json_bytes::string_end(text_, at_ + 1);
       } else if (c == '[' || c == '{') {
         ++depth;
       } else if (c == ']' || c == '}') {
@@ -86,7 +75,7 @@ class Reader : public JsonCursor {
         break;
       }
     }
-    if (in_string || depth != 0 || at_ >= text_.size()) return std::nullopt;
+    if (depth != 0 || at_ >= text_.size()) return std::nullopt;
     size_t end = at_;
     while (end > start && is_json_space(text_[end - 1])) --end;
     return text_.substr(start, end - start);

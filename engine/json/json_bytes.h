@@ -1,6 +1,7 @@
 #pragma once
 // Byte scans of JSON texts eight bytes at a time: long strings are most of what large calls and
 // answers carry, and a loop over single bytes spends several instructions on each.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,17 @@ inline size_t find_quote_or_backslash(std::string_view text, size_t at) {
   }
   while (at < text.size() && text[at] != '"' && text[at] != '\\') ++at;
   return at;
+}
+
+// Where the string whose opening quote is just before `at` ends: the place of its closing quote,
+// or the size of the text when it has none.
+inline size_t string_end(std::string_view text, size_t at) {
+  for (;;) {
+    at = find_quote_or_backslash(text, at);
+    if (at >= text.size() || text[at] == '"') return at;
+    // The escaped character cannot end the string.
+    at = std::min(at + 2, text.size());
+  }
 }
 
 // Whether every byte is printable ASCII other than the quote and the backslash: the text of a

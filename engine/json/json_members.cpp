@@ -1,5 +1,6 @@
 #include "engine/json/json_members.h"
 
+#include "engine/json/json_bytes.h"
 #include "engine/json/json_cursor.h"
 #include "engine/json/json_text.h"
 
@@ -15,16 +16,11 @@ class Scanner : public JsonCursor {
   std::optional<std::string_view> string_token() {
     skip_space();
     if (at_ >= text_.size() || text_[at_] != '"') return std::nullopt;
-    const size_t start = at_++;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '\\') {
-        ++at_;
-      } else if (c == '"') {
-        return text_.substr(start, at_ - start);
-      }
-    }
-    return std::nullopt;
+    const size_t start = at_;
+    const size_t end = json_bytes::string_end(text_, at_ + 1);
+    if (end >= text_.size()) return std::nullopt;
+    at_ = end + 1;
+    return text_.substr(start, at_ - start);
   }
 
   // One value's text: up to the comma or closing brace that ends it at this level.

@@ -205,10 +205,9 @@ std::optional<json> quick_parse_json(std::string_view text) {
   return out;
 }
 
-std::optional<bool> quick_accept_json(std::string_view text) {
+bool quick_accept_json(std::string_view text) {
   Acceptor acceptor;
-  if (!read(text, acceptor)) return std::nullopt;
-  return true;
+  return read(text, acceptor);
 }
 
 }  // namespace corvel

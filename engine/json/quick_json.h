@@ -13,8 +13,8 @@ namespace corvel {
 
 // The value of the text; nullopt when the library's reader must decide.
 std::optional<nlohmann::json> quick_parse_json(std::string_view text);
-// True when the text is one JSON value and nothing else; nullopt when the library's reader must
-// decide.
-std::optional<bool> quick_accept_json(std::string_view text);
+// True when the text is surely one JSON value and nothing else; false when the library's reader
+// must decide.
+bool quick_accept_json(std::string_view text);
 
 }  // namespace corvel

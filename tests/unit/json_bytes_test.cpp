@@ -27,6 +27,28 @@ TEST(JsonBytes, FindsTheFirstQuoteOrBackslashWherever) {
   EXPECT_EQ(find_quote_or_backslash("", 0), 0u);
 }
 
+// From just past an opening quote: escaped quotes and backslashes do not end the string, nor does
+// a backslash that is the text's last byte.
+TEST(JsonBytes, StringEndIsTheFirstUnescapedQuote) {
+  struct Case {
+    std::string text;
+    size_t end;
+  };
+  const std::string long_run(20, 'a');
+  const Case cases[] = {
+      {R"("")", 1},
+      {R"("abc" x)", 4},
+      {R"("a\"b" x)", 5},
+      {R"("a\\" x)", 4},
+      {R"("a\\\"b")", 7},
+      {"\"" + long_run + "\\\"" + long_run + "\"", 43},
+      {R"("abc)", 4},
+      {R"("abc\)", 5},
+      {R"("abc\")", 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(string_end(c.text, 1), c.end) << c.text;
+}
+
 TEST(JsonBytes, PlainStringTextIsPrintableAsciiWithoutQuoteOrBackslash) {
   for (size_t place = 0; place < 20; ++place) {
     for (unsigned bad : {0x00u, 0x1fu, 0x22u, 0x5cu, 0x7fu, 0x80u, 0xffu}) {
