@@ -11,8 +11,19 @@
 //     "window.__benchEvent({"seq":n})", one per event
 // GET bench://localhost/stats answers how many requests of each method arrived, so the driver
 // can see whether the browser sent CORS preflights.
+//
+// Built with CORVEL_BENCH_WIRE it is the same program speaking the engine's call format, to show
+// what that format costs by itself: echo requests must carry the Corvel-Callback, Corvel-Error and
+// Corvel-Invoke-Key headers, and their answers add Corvel-Response and the header that exposes it;
+// a posted message is a JSON object {cmd, callback, error, payload, options, __CORVEL_INVOKE_KEY__},
+// read with the JSON library and answered by evaluating
+// "window.__benchAnswer(<callback>, {"payload": <payload>})".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#ifdef CORVEL_BENCH_WIRE
+#include <nlohmann/json.hpp>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +53,18 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
+#ifdef CORVEL_BENCH_WIRE
+constexpr const char* kInvokeKey = "bench-invoke-key";
+
+// What the engine requires of a call on the scheme: both callback ids and the right key.
+bool is_call(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* key = headers ? soup_message_headers_get_one(headers, "Corvel-Invoke-Key") : nullptr;
+  return key && std::strcmp(key, kInvokeKey) == 0 && soup_message_headers_get_one(headers, "Corvel-Callback") &&
+         soup_message_headers_get_one(headers, "Corvel-Error");
+}
+#endif
+
 void respond(WebKitURISchemeRequest* request, std::string text, const char* type = "application/json") {
   auto* owned = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
@@ -53,6 +76,12 @@ void respond(WebKitURISchemeRequest* request, std::string text, const char* type
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
   soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST, GET, OPTIONS");
+#ifdef CORVEL_BENCH_WIRE
+  // The page reads the type from the headers, so the map carries it as well.
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Corvel-Response", "ok");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Corvel-Response");
+#endif
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -96,15 +125,32 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   if (path && std::strcmp(path, "/big") == 0) {
     return respond(request, "{\"data\":\"" + std::string(size_of(body), 'x') + "\"}");
   }
+#ifdef CORVEL_BENCH_WIRE
+  if (!is_call(request)) return respond(request, "\"not a call\"", "text/plain");
+#endif
   respond(request, "{\"payload\":" + (body.empty() ? std::string("null") : body) + "}");
 }
 
+#ifdef CORVEL_BENCH_WIRE
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+  g_free(text);
+  const bool valid = message.is_object() && message.value("__CORVEL_INVOKE_KEY__", "") == kInvokeKey &&
+                     message.value("cmd", "") == "plugin:test|echo" && message["callback"].is_number_unsigned();
+  if (!valid) return evaluate(view, "console.error('not a call')");
+  nlohmann::json answer{{"payload", std::move(message["payload"])}};
+  evaluate(view, "window.__benchAnswer(" + std::to_string(message["callback"].get<unsigned long>()) + ", " +
+                     answer.dump() + ")");
+}
+#else
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   std::string script = std::string("window.__benchAnswer(") + text + ")";
   g_free(text);
   evaluate(view, script);
 }
+#endif
 
 // {"id":I,"size":N} -> the page fetches answer I.
 void on_big(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {

@@ -3,12 +3,15 @@
 // discarded warm-up round). The machine is shared, so its load drifts between rounds: each row's
 // ratio is the median of the rounds' own ratios (engine / bare of the same round), with the lowest
 // and highest of them beside it; the bare and engine columns are plain medians.
+// A third subject in every round, "wire", is the bare program built to speak the engine's call
+// format (its headers and message members); it runs the call measures only, and its columns show
+// how much of the engine's gap that format alone makes.
 // Run under a display and a session bus: xvfb-run -a dbus-run-session -- corvel-bench
 //   --runs R      rounds, each one run per subject (default 7)
 //   --calls N     calls per measure inside one run (default 1000)
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
-//   --only NAME   run one subject only, "bare" or "engine" (for profiling; prints no table)
+//   --only NAME   run one subject only, "bare", "engine" or "wire" (for profiling; prints no table)
 //   --verbose     print every run's values
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
@@ -44,6 +47,8 @@ struct Subject {
   std::string name;
   std::string binary;
   bool url_as_argument = false;  // the bare program takes it as argv[1], the engine app from CORVEL_TEST_URL
+  std::string page = "/";
+  bool calls_only = false;  // the call measures only: no warm start-up
 };
 
 struct Options {
@@ -190,10 +195,11 @@ Launch launch(const BenchServer& server, const Subject& subject, const corvel_te
               {"XDG_CACHE_HOME", home.str() + "/cache"},
               {"XDG_CONFIG_HOME", home.str() + "/config"}},
              {}};
+  const std::string page = path == "/" ? subject.page : path;
   if (subject.url_as_argument) {
-    out.args.push_back(server.url(path));
+    out.args.push_back(server.url(page));
   } else {
-    out.env["CORVEL_TEST_URL"] = server.url(path);
+    out.env["CORVEL_TEST_URL"] = server.url(page);
   }
   return out;
 }
@@ -212,6 +218,15 @@ std::optional<double> warm_start(BenchServer& server, const Subject& subject, co
   return (*report)["firstScript"].get<double>() - started;
 }
 
+// The call measures among those asked for (all of them when none was named).
+std::vector<std::string> call_measures(const std::vector<std::string>& asked) {
+  std::vector<std::string> out;
+  for (const std::string& key : corvel_bench::wire_measures()) {
+    if (wanted(asked, key)) out.push_back(key);
+  }
+  return out;
+}
+
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
                                std::string& error) {
   server.clear();
@@ -227,10 +242,11 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   corvel_bench::TreeMemory after = corvel_bench::tree_memory(app.pid());
   app.terminate();
   app.wait();
-  auto values = read_measures(*report, started, measures, error);
+  auto values = read_measures(*report, started, subject.calls_only ? call_measures(measures) : measures, error);
   if (!values) return std::nullopt;
   add_memory(*values, at_load, "Loaded");
   add_memory(*values, after, "After");
+  if (subject.calls_only) return values;
   auto warm = warm_start(server, subject, home, error);
   if (!warm) return std::nullopt;
   (*values)["startWarm"] = *warm;
@@ -277,10 +293,11 @@ void print_run(const std::string& name, int run, const Values& v) {
   std::fprintf(stderr, "\n");
 }
 
-// The ratios engine / bare of the rounds in which both subjects gave the measure.
-std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values>>& results, const std::string& key) {
+// The ratios engine / base (a bare subject) of the rounds in which both gave the measure.
+std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values>>& results, const std::string& key,
+                                  const std::string& base = "bare") {
   std::map<double, double> bare_by_round;
-  for (const Values& run : results.at("bare")) {
+  for (const Values& run : results.at(base)) {
     if (run.count(key) && run.count("round")) bare_by_round[run.at("round")] = run.at(key);
   }
   std::vector<double> out;
@@ -300,9 +317,9 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-66s %9s %9s %7s  %-11s  %-11s\n", "measure (median)", "bare", "engine", "ratio", "rounds",
-              "goal");
-  std::printf("%s\n", std::string(122, '-').c_str());
+  std::printf("\n%-66s %9s %9s %7s  %-11s  %-18s %9s %7s\n", "measure (median)", "bare", "engine", "ratio",
+              "rounds", "goal", "wire", "ratio");
+  std::printf("%s\n", std::string(140, '-').c_str());
   for (const Row& row : rows(options.page)) {
     auto bare = medians("bare", row.key);
     auto engine = medians("engine", row.key);
@@ -315,15 +332,24 @@ void print_table(const Options& options, const std::map<std::string, std::vector
                     *std::max_element(ratios.begin(), ratios.end()));
     }
     const std::string goal = row.goal.text();
-    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-11s %s\n", row.label.c_str(), row.digits, *bare, row.digits,
-                *engine, ratio, spread, goal.c_str(),
-                goal.empty() ? "" : row.goal.met(*bare, *engine, ratio) ? "met" : "MISSED");
+    const std::string verdict = goal.empty() ? "" : row.goal.met(*bare, *engine, ratio) ? "met" : "MISSED";
+    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-11s %-6s", row.label.c_str(), row.digits, *bare, row.digits,
+                *engine, ratio, spread, goal.c_str(), verdict.c_str());
+    const std::vector<std::string> calls = corvel_bench::wire_measures();
+    auto wire = std::find(calls.begin(), calls.end(), row.key) != calls.end() ? medians("wire", row.key) : std::nullopt;
+    if (wire) {
+      std::vector<double> against_wire = paired_ratios(results, row.key, "wire");
+      std::printf(" %9.*f %7.2f", row.digits, *wire,
+                  against_wire.empty() ? (*wire > 0 ? *engine / *wire : 0.0) : median(against_wire));
+    }
+    std::printf("\n");
   }
   std::printf("\nrounds: %zu bare, %zu engine runs; calls per measure: %d (sequential after %d warm-up calls, "
               "concurrent as the median of %d bursts)\nratio = median over the rounds of engine / bare in the same "
-              "round; rounds = the lowest and highest of those ratios\n",
+              "round; rounds = the lowest and highest of those ratios\nwire = the bare program speaking the "
+              "engine's call format (%zu runs); its ratio = engine / wire, likewise\n",
               results.at("bare").size(), results.at("engine").size(), options.page.calls, options.page.warmup,
-              options.page.bursts);
+              options.page.bursts, results.at("wire").size());
   if (auto preflights = medians("bare", "preflights")) {
     std::printf("CORS preflight requests the bare scheme handler saw per run: %.0f\n", *preflights);
   }
@@ -354,11 +380,12 @@ Options parse(int argc, char** argv) {
     } else if (a == "--engine-binary" && has_value) {
       options.engine_binary = argv[++i];
     } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 ||
-                                              std::strcmp(argv[i + 1], "engine") == 0)) {
+                                              std::strcmp(argv[i + 1], "engine") == 0 ||
+                                              std::strcmp(argv[i + 1], "wire") == 0)) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine] [--engine-binary PATH] [--measures A,B]\n", argv[0]);
+                   "[--only bare|engine|wire] [--engine-binary PATH] [--measures A,B]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -370,17 +397,22 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
-                                      {"engine", options.engine_binary, false}};
+                                      {"engine", options.engine_binary, false},
+                                      {"wire", CORVEL_BENCH_WIRE_BINARY, true, "/wire", true}};
   BenchServer server;
   server.page("/", corvel_bench::bench_page(options.page));
+  corvel_bench::PageSettings wire_page = options.page;
+  wire_page.wire = true;
+  server.page("/wire", corvel_bench::bench_page(wire_page));
   server.page("/start", corvel_bench::start_page());
-  std::map<std::string, std::vector<Values>> results{{"bare", {}}, {"engine", {}}};
+  std::map<std::string, std::vector<Values>> results{{"bare", {}}, {"engine", {}}, {"wire", {}}};
   int failures = 0;
   for (int round = options.warmup ? -1 : 0; round < options.runs; ++round) {
     // Alternate which subject goes first, so drifting load on the machine hits both alike.
     for (size_t k = 0; k < subjects.size(); ++k) {
       const Subject& subject = subjects[(k + static_cast<size_t>(round + 1)) % subjects.size()];
       if (!options.only.empty() && subject.name != options.only) continue;
+      if (subject.calls_only && call_measures(options.page.measures).empty()) continue;
       std::string error;
       std::optional<Values> values = run_once(server, subject, options.page.measures, error);
       if (!values) {

@@ -100,6 +100,38 @@ function bareTransports() {
   };
 }
 
+// The bare program built to speak the engine's call format: the page sends what the bridge
+// sends and reads what it reads, with the same ids, headers and message members, but none of
+// the bridge's own bookkeeping. Large results and events are the bare program's own.
+function wireTransports() {
+  const bare = bareTransports();
+  const pending = new Map();
+  let next = 1;
+  window.__benchAnswer = (id, value) => {
+    const done = pending.get(id);
+    pending.delete(id);
+    done(value);
+  };
+  const call = (payload = {}) => {
+    const id = next;
+    next += 2;
+    return fetch('bench://localhost/echo', {method: 'POST', body: JSON.stringify(payload),
+        headers: {'Content-Type': 'application/json', 'Corvel-Callback': String(id), 'Corvel-Error': String(id + 1),
+                  'Corvel-Invoke-Key': WIRE_KEY}}).then((r) => {
+      if (r.headers.get('Corvel-Response') !== 'ok') throw new Error('the call was refused');
+      return r.headers.get('content-type') === 'application/json' ? r.json() : r.text();
+    });
+  };
+  const message = (payload = {}) => new Promise((resolve) => {
+    const id = next;
+    next += 2;
+    pending.set(id, resolve);
+    window.webkit.messageHandlers.bench.postMessage(JSON.stringify({cmd: 'plugin:test|echo', callback: id,
+        error: id + 1, payload, options: {}, __CORVEL_INVOKE_KEY__: WIRE_KEY}));
+  });
+  return {...bare, fetch: call, fetchDirect: call, message};
+}
+
 // Transport B is spoken by hand, as the bridge would after a failed scheme fetch, with the
 // invoke key taken from the first scheme request.
 function engineTransports() {
@@ -140,7 +172,7 @@ function engineTransports() {
 
 window.addEventListener('load', () => setTimeout(async () => {
   const engine = !!window.__CORVEL_INTERNALS__;
-  const t = engine ? engineTransports() : bareTransports();
+  const t = engine ? engineTransports() : WIRE ? wireTransports() : bareTransports();
   const r = {kind: 'bench', engine, firstScript};
   try {
     await t.prepare();
@@ -161,6 +193,7 @@ window.addEventListener('load', () => setTimeout(async () => {
       ['events', () => t.events()],
     ];
     for (const [name, measure] of measures) {
+      if (WIRE && !WIRE_MEASURES.includes(name)) continue;
       if (MEASURES.length === 0 || MEASURES.includes(name)) r[name + 'Ms'] = await measure();
     }
     if (t.stats) r.stats = await t.stats();
@@ -185,13 +218,19 @@ std::string measure_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::vector<std::string> wire_measures() {
+  return {"fetch", "fetchDirect", "message", "concurrentFetch", "concurrentMessage", "inflightFetch",
+          "inflightMessage"};
+}
+
 std::string bench_page(const PageSettings& s) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bench</title><script>const CALLS = " +
          std::to_string(s.calls) + ", WARMUP = " + std::to_string(s.warmup) +
          ", BURSTS = " + std::to_string(s.bursts) + ", PAUSE_MS = " + std::to_string(s.pause_ms) +
          ", INFLIGHT = " + std::to_string(s.in_flight) + ", BIG_BYTES = " + std::to_string(s.big_bytes) +
          ", BIG_REPS = " + std::to_string(s.big_reps) + ", EVENTS = " + std::to_string(s.events) +
-         ", MEASURES = " + measure_list(s.measures) + ";" + kScript +
+         ", MEASURES = " + measure_list(s.measures) + ", WIRE = " + (s.wire ? "true" : "false") +
+         ", WIRE_KEY = 'bench-invoke-key', WIRE_MEASURES = " + measure_list(wire_measures()) + ";" + kScript +
          "</script></head><body><p>Round trips between the page and native code.</p></body></html>";
 }
 

@@ -15,6 +15,8 @@
 //                      fetches (engine: channel fetch; bare: a fetch the native side asks for)
 //   eventsMs           `events` native-to-page events to one listener (engine: emit; bare:
 //                      one evaluate_javascript per event with the same payload)
+// For the bare program that speaks the engine's call format (`wire`) it runs only the call
+// measures, sent and read as the bridge sends and reads them.
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
 // driver can read memory, then runs the measures and POSTs {kind: "bench", ...}.
 #include <string>
@@ -32,7 +34,12 @@ struct PageSettings {
   int big_reps = 5;               // large results per measure
   int events = 10000;             // native-to-page events per measure
   std::vector<std::string> measures;  // the measures to run, by key (fetch, message, ...); empty: all
+  bool wire = false;  // the page of the bare program that speaks the engine's call format
 };
+
+// The measures of the call format, which the bare program speaking it runs; the rest are the same
+// as the plain bare program's.
+std::vector<std::string> wire_measures();
 
 std::string bench_page(const PageSettings& settings);
 // A page that only reports when its first script ran: {kind: "started", firstScript}.

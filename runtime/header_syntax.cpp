@@ -2,15 +2,22 @@
 
 #include <glib.h>
 
+#include <array>
+
 namespace corvel::http_syntax {
 
 namespace {
 
-bool is_tchar(char c) {
-  if (g_ascii_isalnum(c)) return true;
-  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
-  return c != '\0' && kSymbols.find(c) != std::string_view::npos;
-}
+// Token characters by byte: a table, since every header name of every request is checked.
+constexpr auto kTchars = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool is_tchar(char c) { return kTchars[static_cast<unsigned char>(c)]; }
 
 bool is_ows(char c) { return c == ' ' || c == '\t'; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,12 +18,7 @@ namespace {
 // What an assembled request must satisfy.
 bool is_valid_method(std::string_view method) { return http_syntax::is_token(method); }
 bool is_valid_header_name(std::string_view name) { return http_syntax::is_token(name); }
-bool is_valid_header_value(std::string_view value) {
-  for (const char c : value) {
-    if (c == '\r' || c == '\n') return false;
-  }
-  return true;
-}
+bool is_valid_header_value(const char* value) { return value[std::strcspn(value, "\r\n")] == '\0'; }
 
 GQuark label_quark() {
   static const GQuark quark = g_quark_from_static_string("webview_id");

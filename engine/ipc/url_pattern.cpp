@@ -231,8 +231,10 @@ EngineResult<std::shared_ptr<GRegex>> compile_component(std::string_view text, c
   const std::string regex = component_regex(*parts, options.delimiter);
   GError* error = nullptr;
   // Raw bytes: tested texts are percent-encoded ASCII, and nothing may fail on invalid UTF-8.
+  // Not JIT-compiled: access decisions are cached per page address, so patterns are rarely
+  // matched, and the JIT's code pages would cost more memory than the matches ever save.
   GRegex* compiled =
-      g_regex_new(regex.c_str(), static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_DOTALL | G_REGEX_DOLLAR_ENDONLY | G_REGEX_OPTIMIZE),
+      g_regex_new(regex.c_str(), static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_DOTALL | G_REGEX_DOLLAR_ENDONLY),
                   static_cast<GRegexMatchFlags>(0), &error);
   if (compiled == nullptr) {
     std::string reason = error != nullptr ? error->message : "the expression does not compile";
