@@ -16,6 +16,7 @@
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
+//   --settle MS   wait this long after the load before reading memory (default 4000)
 //   --engine-binary PATH  another build of the test application as the engine subject (to compare
 //                 a change against the engine before it, under the same driver and bare program)
 // Besides the round trips it measures large results, events, start-up in a used data directory
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_page.h"
@@ -59,6 +61,11 @@ struct Options {
   std::string engine_binary = CORVEL_TEST_APP_BINARY;
   corvel_bench::PageSettings page;
 };
+
+// How long after the load memory is read: long enough for each web process to have collected the
+// garbage of the page's first calls. Read at once, the two subjects' PSS differed by anything from
+// 4.6 to 16 MiB from run to run, depending on which web process had collected last.
+int settle_ms = 4000;
 
 // What a row aims for: a ratio engine / bare, at most so many MiB above bare, or an absolute
 // value; rows without a goal show none.
@@ -184,6 +191,14 @@ std::optional<nlohmann::json> await_report(BenchServer& server, corvel_test::App
   return std::nullopt;
 }
 
+// Waits `settle_ms`, reading what the subject writes meanwhile (as await_report does).
+void settle(corvel_test::AppProcess& app) {
+  for (int waited = 0; waited < settle_ms; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, settle_ms - waited)));
+    (void)app.err();
+  }
+}
+
 struct Launch {
   std::map<std::string, std::string> env;
   std::vector<std::string> args;
@@ -236,6 +251,7 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   corvel_test::AppProcess app(subject.binary, how.env, how.args);
   auto loaded = await_report(server, app, "loaded", 60);
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
+  settle(app);
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
   auto report = await_report(server, app, "bench", 300);
   if (!report) return error = "no results within 300 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
@@ -373,6 +389,8 @@ Options parse(int argc, char** argv) {
         if (comma > at) options.page.measures.push_back(list.substr(at, comma - at));
         at = comma + 1;
       }
+    } else if (a == "--settle" && has_value) {
+      settle_ms = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--no-warmup") {
       options.warmup = false;
     } else if (a == "--verbose") {
@@ -385,7 +403,7 @@ Options parse(int argc, char** argv) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine|wire] [--engine-binary PATH] [--measures A,B]\n", argv[0]);
+                   "[--only bare|engine|wire] [--engine-binary PATH] [--measures A,B] [--settle MS]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -396,6 +414,8 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
+  // The page waits past the reading of memory before it starts measuring.
+  options.page.pause_ms = settle_ms + 1000;
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
                                       {"engine", options.engine_binary, false},
                                       {"wire", CORVEL_BENCH_WIRE_BINARY, true, "/wire", true}};

@@ -18,7 +18,8 @@
 // For the bare program that speaks the engine's call format (`wire`) it runs only the call
 // measures, sent and read as the bridge sends and reads them.
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
-// driver can read memory, then runs the measures and POSTs {kind: "bench", ...}.
+// driver can read memory once the page has settled, then runs the measures and POSTs
+// {kind: "bench", ...}.
 #include <string>
 #include <vector>
 

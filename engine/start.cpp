@@ -1,5 +1,6 @@
 #include "engine/start.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -46,6 +47,9 @@ void start(Builder builder, std::function<Context()> make_context, RunHandler ca
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
   if (!job.context) fatal("the generated Corvel `Context` panicked during creation");
+  // The thread's allocator arena outlives it, with the pages that building the context used and
+  // freed; they go back to the system now.
+  malloc_trim(0);
 
   auto result = builder.run(std::move(*job.context), std::move(callback));
   fatal("error while running corvel application: " + result.error().to_string());
