@@ -60,12 +60,11 @@ struct Options {
   std::string only;
   std::string engine_binary = CORVEL_TEST_APP_BINARY;
   corvel_bench::PageSettings page;
+  // How long after the load memory is read: long enough for each web process to have collected
+  // the garbage of the page's first calls. Read at once, the two subjects' PSS differed by
+  // anything from 4.6 to 16 MiB from run to run, depending on which web process had collected last.
+  int settle_ms = 4000;
 };
-
-// How long after the load memory is read: long enough for each web process to have collected the
-// garbage of the page's first calls. Read at once, the two subjects' PSS differed by anything from
-// 4.6 to 16 MiB from run to run, depending on which web process had collected last.
-int settle_ms = 4000;
 
 // What a row aims for: a ratio engine / bare, at most so many MiB above bare, or an absolute
 // value; rows without a goal show none.
@@ -192,7 +191,7 @@ std::optional<nlohmann::json> await_report(BenchServer& server, corvel_test::App
 }
 
 // Waits `settle_ms`, reading what the subject writes meanwhile (as await_report does).
-void settle(corvel_test::AppProcess& app) {
+void settle(corvel_test::AppProcess& app, int settle_ms) {
   for (int waited = 0; waited < settle_ms; waited += 250) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(250, settle_ms - waited)));
     (void)app.err();
@@ -243,7 +242,7 @@ std::vector<std::string> call_measures(const std::vector<std::string>& asked) {
 }
 
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
-                               std::string& error) {
+                               int settle_ms, std::string& error) {
   server.clear();
   corvel_test::TempDir home;
   Launch how = launch(server, subject, home, "/");
@@ -251,7 +250,7 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   corvel_test::AppProcess app(subject.binary, how.env, how.args);
   auto loaded = await_report(server, app, "loaded", 60);
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
-  settle(app);
+  settle(app, settle_ms);
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
   auto report = await_report(server, app, "bench", 300);
   if (!report) return error = "no results within 300 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
@@ -312,15 +311,15 @@ void print_run(const std::string& name, int run, const Values& v) {
 // The ratios engine / base (a bare subject) of the rounds in which both gave the measure.
 std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values>>& results, const std::string& key,
                                   const std::string& base = "bare") {
-  std::map<double, double> bare_by_round;
+  std::map<double, double> base_by_round;
   for (const Values& run : results.at(base)) {
-    if (run.count(key) && run.count("round")) bare_by_round[run.at("round")] = run.at(key);
+    if (run.count(key) && run.count("round")) base_by_round[run.at("round")] = run.at(key);
   }
   std::vector<double> out;
   for (const Values& run : results.at("engine")) {
     if (!run.count(key) || !run.count("round")) continue;
-    auto bare = bare_by_round.find(run.at("round"));
-    if (bare != bare_by_round.end() && bare->second > 0) out.push_back(run.at(key) / bare->second);
+    auto base_run = base_by_round.find(run.at("round"));
+    if (base_run != base_by_round.end() && base_run->second > 0) out.push_back(run.at(key) / base_run->second);
   }
   return out;
 }
@@ -336,6 +335,7 @@ void print_table(const Options& options, const std::map<std::string, std::vector
   std::printf("\n%-66s %9s %9s %7s  %-11s  %-18s %9s %7s\n", "measure (median)", "bare", "engine", "ratio",
               "rounds", "goal", "wire", "ratio");
   std::printf("%s\n", std::string(140, '-').c_str());
+  const std::vector<std::string> calls = corvel_bench::wire_measures();
   for (const Row& row : rows(options.page)) {
     auto bare = medians("bare", row.key);
     auto engine = medians("engine", row.key);
@@ -351,7 +351,6 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     const std::string verdict = goal.empty() ? "" : row.goal.met(*bare, *engine, ratio) ? "met" : "MISSED";
     std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-11s %-6s", row.label.c_str(), row.digits, *bare, row.digits,
                 *engine, ratio, spread, goal.c_str(), verdict.c_str());
-    const std::vector<std::string> calls = corvel_bench::wire_measures();
     auto wire = std::find(calls.begin(), calls.end(), row.key) != calls.end() ? medians("wire", row.key) : std::nullopt;
     if (wire) {
       std::vector<double> against_wire = paired_ratios(results, row.key, "wire");
@@ -390,7 +389,7 @@ Options parse(int argc, char** argv) {
         at = comma + 1;
       }
     } else if (a == "--settle" && has_value) {
-      settle_ms = std::max(0, std::atoi(argv[++i]));
+      options.settle_ms = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--no-warmup") {
       options.warmup = false;
     } else if (a == "--verbose") {
@@ -415,7 +414,7 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
   // The page waits past the reading of memory before it starts measuring.
-  options.page.pause_ms = settle_ms + 1000;
+  options.page.pause_ms = options.settle_ms + 1000;
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
                                       {"engine", options.engine_binary, false},
                                       {"wire", CORVEL_BENCH_WIRE_BINARY, true, "/wire", true}};
@@ -434,7 +433,7 @@ int main(int argc, char** argv) {
       if (!options.only.empty() && subject.name != options.only) continue;
       if (subject.calls_only && call_measures(options.page.measures).empty()) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, options.page.measures, error);
+      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());
