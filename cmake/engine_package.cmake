@@ -10,10 +10,10 @@ set(CORVEL_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Corvel")
 # Public headers: every engine header, and the runtime headers that do not reach the native
 # toolkits (those belong to the runtime's own sources).
 file(GLOB_RECURSE _engine_headers RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.h")
-file(GLOB _runtime_headers RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/runtime/*.h")
+file(GLOB_RECURSE _runtime_headers RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/runtime/*.h")
 set(_native_includes "#include <(gtk|gdk|webkit2|jsc|dbus)/")
 set(_private_headers "")
-foreach(pass RANGE 3)
+foreach(pass RANGE 5)
   foreach(header ${_runtime_headers})
     if(header IN_LIST _private_headers)
       continue()

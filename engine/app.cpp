@@ -17,11 +17,11 @@
 #include "engine/webview/webview_plugin.h"
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
-#include "runtime/automation_info.h"
+#include "runtime/webview/automation_info.h"
 #include "runtime/fatal.h"
-#include "runtime/program_identity.h"
-#include "runtime/menu.h"
-#include "runtime/user_event.h"
+#include "runtime/desktop/program_identity.h"
+#include "runtime/menu/menu.h"
+#include "runtime/loop/user_event.h"
 
 namespace corvel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/app_handle.h"
 #include "engine/error.h"
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 #include "runtime/pending.h"
 
 namespace corvel {

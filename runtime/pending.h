@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 #include "runtime/types.h"
 
 namespace corvel {

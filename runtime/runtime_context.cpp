@@ -1,6 +1,6 @@
 #include "runtime/runtime_context.h"
 
-#include "runtime/portal_theme.h"
+#include "runtime/desktop/portal_theme.h"
 
 namespace corvel {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <thread>
 
-#include "runtime/event_proxy.h"
-#include "runtime/message.h"
+#include "runtime/loop/event_proxy.h"
+#include "runtime/loop/message.h"
 #include "runtime/types.h"
-#include "runtime/web_context_store.h"
+#include "runtime/webview/web_context_store.h"
 #include "runtime/windows_store.h"
 
 namespace corvel {

@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "runtime/event_loop.h"
+#include "runtime/loop/event_loop.h"
 #include "runtime/fatal.h"
 #include "runtime/log.h"
-#include "runtime/portal_theme.h"
-#include "runtime/user_event.h"
-#include "runtime/window_creation.h"
+#include "runtime/desktop/portal_theme.h"
+#include "runtime/loop/user_event.h"
+#include "runtime/window/window_creation.h"
 
 namespace corvel {
 namespace {

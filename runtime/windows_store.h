@@ -15,7 +15,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/listener_map.h"
 #include "runtime/types.h"
-#include "runtime/web_context_store.h"
+#include "runtime/webview/web_context_store.h"
 
 namespace corvel {
 

@@ -6,7 +6,7 @@
 
 #include "engine/app_manager.h"
 #include "engine/ipc/command_args.h"
-#include "runtime/header_syntax.h"
+#include "runtime/scheme/header_syntax.h"
 #include "engine/scripts/scripts.h"
 #include "engine/scripts/template.h"
 

@@ -16,7 +16,7 @@
 #include "engine/ipc/authority.h"
 #include "engine/scripts/template.h"
 #include "engine/webview/webview.h"
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 
 namespace corvel {
 

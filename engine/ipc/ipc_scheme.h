@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 #include "runtime/pending.h"
 
 namespace corvel {

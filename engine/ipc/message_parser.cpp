@@ -7,7 +7,7 @@
 #include "engine/ipc/json_nesting.h"
 #include "engine/ipc/plain_message.h"
 #include "engine/json/json_text.h"
-#include "runtime/header_syntax.h"
+#include "runtime/scheme/header_syntax.h"
 
 namespace corvel {
 

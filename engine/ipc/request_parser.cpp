@@ -12,7 +12,7 @@
 #include "engine/url/reads_as_url.h"
 #include "engine/url/recent_texts.h"
 #include "engine/url/url.h"
-#include "runtime/header_syntax.h"
+#include "runtime/scheme/header_syntax.h"
 
 namespace corvel {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/ipc/invoke.h"
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 #include "runtime/result.h"
 
 namespace corvel {

@@ -14,7 +14,7 @@
 #include "engine/manager/registry.h"
 #include "engine/webview/load_failure_handler.h"
 #include "engine/webview/webview.h"
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 #include "runtime/pending.h"
 
 namespace corvel {

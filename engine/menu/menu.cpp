@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/image/image_resource.h"
-#include "engine/main_thread_task.h"
+#include "engine/menu/main_thread_task.h"
 #include "engine/menu/menu_channels.h"
 #include "engine/window/window.h"
 

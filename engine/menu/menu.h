@@ -13,7 +13,7 @@
 #include "engine/error.h"
 #include "engine/menu/native_icon.h"
 #include "engine/resources/resource_table.h"
-#include "runtime/menu.h"
+#include "runtime/menu/menu.h"
 #include "runtime/types.h"
 
 namespace corvel {

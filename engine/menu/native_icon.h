@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "engine/error.h"
-#include "runtime/menu.h"
+#include "runtime/menu/menu.h"
 #include "runtime/types.h"
 
 namespace corvel {

@@ -7,7 +7,7 @@
 #include "engine/config/get_asset.h"
 #include "engine/config/header_config.h"
 #include "engine/error.h"
-#include "runtime/http.h"
+#include "runtime/scheme/http.h"
 
 namespace corvel {
 

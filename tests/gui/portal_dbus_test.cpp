@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/launcher_entry.h"
-#include "runtime/portal_theme.h"
+#include "runtime/desktop/launcher_entry.h"
+#include "runtime/desktop/portal_theme.h"
 
 namespace corvel {
 

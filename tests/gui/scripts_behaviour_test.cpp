@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/scripts/scripts.h"
-#include "runtime/back_forward_script.h"
-#include "runtime/ipc_object_script.h"
+#include "runtime/webview/back_forward_script.h"
+#include "runtime/webview/ipc_object_script.h"
 
 namespace corvel::scripts {
 namespace {

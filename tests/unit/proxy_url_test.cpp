@@ -1,4 +1,4 @@
-#include "runtime/proxy_url.h"
+#include "runtime/webview/proxy_url.h"
 
 #include <gtest/gtest.h>
 

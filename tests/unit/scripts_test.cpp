@@ -6,8 +6,8 @@
 
 #include "engine/scripts/scripts.h"
 #include "engine/scripts/template.h"
-#include "runtime/back_forward_script.h"
-#include "runtime/ipc_object_script.h"
+#include "runtime/webview/back_forward_script.h"
+#include "runtime/webview/ipc_object_script.h"
 
 namespace corvel::scripts {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
-#include "runtime/load_failure.h"
+#include "runtime/webview/load_failure.h"
 
 namespace {
 

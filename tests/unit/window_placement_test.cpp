@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/edge_hit.h"
-#include "runtime/placement.h"
+#include "runtime/window/edge_hit.h"
+#include "runtime/window/placement.h"
 
 namespace corvel {
 namespace {

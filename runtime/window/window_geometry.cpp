@@ -1,0 +1,61 @@
+#include "runtime/window/window_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace corvel {
+
+uint32_t to_physical_length(double logical, double scale) {
+  double value = std::round(logical * scale);
+  if (!(value > 0)) return 0;
+  return static_cast<uint32_t>(std::min(value, static_cast<double>(std::numeric_limits<uint32_t>::max())));
+}
+
+int nearest_pixel(double value) { return static_cast<int>(std::lround(value)); }
+
+double scale_factor(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
+
+LogicalSize inner_logical_size(GtkWindow* window) {
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  return {static_cast<double>(width), static_cast<double>(height)};
+}
+
+PhysicalSize inner_size(GtkWindow* window) {
+  LogicalSize size = inner_logical_size(window);
+  double scale = scale_factor(window);
+  return {to_physical_length(size.width, scale), to_physical_length(size.height, scale)};
+}
+
+PhysicalSize outer_size(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return inner_size(window);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  double scale = scale_factor(window);
+  return {to_physical_length(frame.width, scale), to_physical_length(frame.height, scale)};
+}
+
+RuntimeResult<PhysicalPosition> inner_position(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return fail(RuntimeError(RuntimeError::Kind::FailedToSendMessage));
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return PhysicalPosition{x * scale, y * scale};
+}
+
+RuntimeResult<PhysicalPosition> outer_position(GtkWindow* window) {
+  int x = 0, y = 0;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk) {
+    gdk_window_get_root_origin(gdk, &x, &y);
+  } else {
+    gtk_window_get_position(window, &x, &y);
+  }
+  int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return PhysicalPosition{x * scale, y * scale};
+}
+
+}  // namespace corvel
