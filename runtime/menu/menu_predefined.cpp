@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/native_data.h"
+#include "runtime/window/window_geometry.h"
 
 namespace corvel {
 namespace {
@@ -89,7 +90,7 @@ void toggle_maximized(GtkWindow* window) {
   if (gtk_window_is_maximized(window)) {
     gtk_window_unmaximize(window);
   } else {
-    gtk_window_maximize(window);
+    maximize_with_current_hints(window);
   }
 }
 

@@ -195,7 +195,7 @@ RuntimeResult<void> WebkitWindowDispatcher::set_title(std::string title) {
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::maximize() {
-  return command([](WindowWrapper& w) { gtk_window_maximize(w.window); });
+  return command([](WindowWrapper& w) { maximize_with_current_hints(w.window); });
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::unmaximize() {

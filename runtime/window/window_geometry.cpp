@@ -58,4 +58,12 @@ RuntimeResult<PhysicalPosition> outer_position(GtkWindow* window) {
   return PhysicalPosition{x * scale, y * scale};
 }
 
+// GTK sends a change of the size hints (a window made resizable, a new size bound) on its next
+// layout pass. A maximise request sent before that pass meets the old hints, and a window manager
+// refuses to maximise a window whose hints say it has a fixed size; so the pass runs first.
+void maximize_with_current_hints(GtkWindow* window) {
+  if (gtk_widget_get_visible(GTK_WIDGET(window))) gtk_container_check_resize(GTK_CONTAINER(window));
+  gtk_window_maximize(window);
+}
+
 }  // namespace corvel

@@ -24,4 +24,7 @@ uint32_t to_physical_length(double logical, double scale);
 // A coordinate or length rounded to the nearest whole pixel, for GTK calls taking ints.
 int nearest_pixel(double value);
 
+// Asks the window manager to maximise the window once it has the window's current size hints.
+void maximize_with_current_hints(GtkWindow* window);
+
 }  // namespace corvel

@@ -8,6 +8,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ class Bridge : public ::testing::Test {
 
   // The report of that kind, or nothing once the app has ended without sending it.
   std::optional<nlohmann::json> report_while_running(AppProcess& app, const std::string& kind) {
+    const auto deadline = corvel_test::Clock::now() + corvel_test::patience();
     while (app.running()) {
       if (auto report = server.wait_for(kind, std::chrono::milliseconds(100))) return report;
+      if (corvel_test::Clock::now() >= deadline) corvel_test::give_up("the report `" + kind + "`", "the app still running");
     }
     return server.wait_for(kind, std::chrono::milliseconds(0));
   }

@@ -24,6 +24,7 @@
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -129,7 +130,11 @@ Heard collect_until(LoopbackServer& server, AppProcess& app, const std::string& 
   std::vector<json> drags;
   Heard heard;
   int finished = 0;
+  const auto deadline = corvel_test::Clock::now() + corvel_test::patience();
   while (finished < 2 && app.running()) {
+    if (corvel_test::Clock::now() >= deadline) {
+      corvel_test::give_up("both listeners to hear " + last, std::to_string(finished) + " had heard it");
+    }
     while (auto drop = server.wait_for("dom-drop", std::chrono::milliseconds(0))) heard.dom_drops.push_back(*drop);
     while (auto report = server.wait_for("drag", std::chrono::milliseconds(0))) {
       if ((*report)["event"] == last) ++finished;

@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/webdriver_client.h"
 #include "tests/support/x11.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -95,18 +96,20 @@ TEST_F(EnginePackage, TheExampleBuildsWithFindPackageAndItsCommandAnswersItsPage
                                                {"args", json::array()}});
   ASSERT_TRUE(refused.ok()) << refused.error();
   EXPECT_NE(refused.value.get<std::string>().find("refused: "), std::string::npos) << refused.value;
-  json shown;
-  do {
-    shown = client
-                .post(session + "/execute/sync",
-                      {{"script", "return document.getElementById('answer').textContent"}, {"args", json::array()}})
-                .value;
-    if (shown == "Asking...") std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (shown == "Asking...");
+  json shown = corvel_test::eventually(
+      "the page's answer in place of \"Asking...\"",
+      [&] {
+        return client
+            .post(session + "/execute/sync",
+                  {{"script", "return document.getElementById('answer').textContent"}, {"args", json::array()}})
+            .value;
+      },
+      [](const json& text) { return text != "Asking..."; });
   EXPECT_EQ(shown, "Hello, Corvel!");
   // Deleting the session closes the application; the driver goes after it.
   EXPECT_TRUE(client.remove(session).ok());
-  while (!ended(started.pids[0])) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  corvel_test::eventually("the application to end with its session", [&] { return ended(started.pids[0]); },
+                          [](bool gone) { return gone; });
 }
 
 TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {

@@ -8,6 +8,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/patience.h"
 #include "tests/support/x11.h"
 
 namespace {
@@ -56,12 +57,13 @@ TEST_F(Events, ResizeReachesAnyButNotAnyLabelWhichStillGetsEmitToWindow) {
   server.wait_for("listening");
   // A resize asked for while GTK still settles the first size can be undone: ask until it is seen.
   unsigned long window = x11::wait_for_window("Corvel Test").id;
-  std::optional<nlohmann::json> seen;
-  while (!seen) {
-    x11::resize(window, 600, 700);
-    seen = server.wait_for("resize", std::chrono::milliseconds(500));
-  }
-  nlohmann::json resize = *seen;
+  nlohmann::json resize = *corvel_test::eventually(
+      "the page to hear a resize to 600x700",
+      [&] {
+        x11::resize(window, 600, 700);
+        return server.wait_for("resize", std::chrono::milliseconds(500));
+      },
+      [](const std::optional<nlohmann::json>& seen) { return seen.has_value(); }, [] {});
   EXPECT_EQ(resize["event"], "corvel://resize");
   EXPECT_EQ(resize["payload"], (nlohmann::json{{"width", 600}, {"height", 700}}));
   nlohmann::json custom = server.wait_for("custom");
@@ -112,11 +114,13 @@ TEST_F(Events, ListenersOfADocumentGoWithItSoAReloadedPageCannotBlockClose) {
   unsigned long window = x11::wait_for_window("Corvel Test").id;
   x11::request_close(window);
   // A resize requested after the close is heard only if the window stayed open.
-  std::optional<nlohmann::json> resized;
-  while (!resized && app->running()) {
-    x11::resize(window, 600, 700);
-    resized = server.wait_for("resize", std::chrono::milliseconds(100));
-  }
+  std::optional<nlohmann::json> resized = corvel_test::eventually(
+      "the app to end after the close request, or a resize heard after it",
+      [&] {
+        x11::resize(window, 600, 700);
+        return server.wait_for("resize", std::chrono::milliseconds(100));
+      },
+      [&](const std::optional<nlohmann::json>& heard) { return heard.has_value() || !app->running(); }, [] {});
   ASSERT_FALSE(resized) << "the window stayed open: " << resized->dump();
   EXPECT_EQ(app->wait(), 0) << app->err();
 }

@@ -11,6 +11,7 @@
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(NavigationPolicy, WhileAPopUpLivesTheMessageChannelItSharesWithItsOpenerI
   x11::WindowInfo main = x11::wait_for_window("Corvel Test");
   click(main, 20);
   EXPECT_EQ(server.wait_for("popup")["viaScheme"]["webview"], "main-popup-1");
-  while (app->err().find("dropped a page message") == std::string::npos) usleep(50 * 1000);
+  ASSERT_TRUE(app->wait_for_err("dropped a page message")) << app->err();
   x11::request_close(x11::wait_for_window("Related hold").id);
   ASSERT_TRUE(app->wait_for_out("after destroy of main-popup-1: window gone, webview gone")) << app->err();
   click(main, 100);

@@ -9,6 +9,7 @@
 #include "engine/ipc/core_manifests.h"
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/patience.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
@@ -206,12 +207,15 @@ TEST_F(Product, NativeWindowEventsStillFlowThroughTheBus) {
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   // GLib writes debug records to standard output. A resize asked for while GTK still settles
   // the first size can be undone, so it is asked again now and then.
-  for (int round = 0; app.out().find("window event corvel://resize of `main`: {\"height\":900,\"width\":500}") ==
-                      std::string::npos;
-       ++round) {
-    if (round % 10 == 0) x11::resize(window.id, 500, 900);
-    usleep(50 * 1000);
-  }
+  int round = 0;
+  corvel_test::eventually(
+      "the resize to 500x900 in the debug records",
+      [&] { return app.out().find("window event corvel://resize of `main`: {\"height\":900,\"width\":500}"); },
+      [](size_t at) { return at != std::string::npos; },
+      [&] {
+        if (round++ % 10 == 0) x11::resize(window.id, 500, 900);
+        usleep(50 * 1000);
+      });
   EXPECT_EQ(close_and_wait(app), 0);
   EXPECT_NE(app.out().find("window event corvel://close-requested of `main`: null"), std::string::npos);
 }

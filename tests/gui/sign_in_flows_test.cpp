@@ -15,6 +15,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/patience.h"
 #include "tests/support/x11.h"
 
 namespace {
@@ -85,8 +86,9 @@ class SignInFlows : public ::testing::Test {
 
   // What the default handler was given, once it has been given something.
   std::string wait_for_handler() {
-    while (read_file(opened).empty()) usleep(50 * 1000);
-    return read_file(opened);
+    return corvel_test::eventually(
+        "the default handler's record in " + opened.string(), [&] { return read_file(opened); },
+        [](const std::string& text) { return !text.empty(); });
   }
 
   int close_and_wait(AppProcess& app) {
@@ -141,7 +143,7 @@ TEST_F(SignInFlows, AProviderPopUpSignsInThroughItsOpenerAndClosesItself) {
   EXPECT_EQ(message["origin"], provider.origin());
   EXPECT_NE(message["cookie"].get<std::string>().find("provider_session=granted"), std::string::npos)
       << message.dump();
-  while (x11::find_window("Provider sign-in")) usleep(50 * 1000);
+  x11::window_gone("Provider sign-in");
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
   EXPECT_NE(app->out().find("window event corvel://destroyed of `main-popup-1`"), std::string::npos) << app->out();
 }
@@ -170,7 +172,8 @@ TEST_F(SignInFlows, AProviderThatSendsItsPopUpBackToTheSignInPageCompletesTheSig
   EXPECT_EQ(message["data"]["code"], "c0de");
   EXPECT_EQ(message["origin"], sign_in.origin());
   EXPECT_NE(message["cookie"].get<std::string>().find("session=signed-in"), std::string::npos) << message.dump();
-  while (x11::find_window("Provider authorize") || x11::find_window("Signing in")) usleep(50 * 1000);
+  x11::window_gone("Provider authorize");
+  x11::window_gone("Signing in");
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 

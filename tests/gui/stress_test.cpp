@@ -38,6 +38,7 @@ constexpr const char* kInvokes = R"(
     window.ipc.postMessage(JSON.stringify({cmd, callback, error, payload, options: {}, __CORVEL_INVOKE_KEY__: invokeKey}));
   });
   const perTransport = 25000, inFlight = 500;
+  let settled = 0;
   async function run(send) {
     let answered = 0, wrong = 0, failed = 0, next = 0;
     async function worker() {
@@ -49,6 +50,8 @@ constexpr const char* kInvokes = R"(
         } catch (e) {
           failed++;
         }
+        // The run takes as long as the machine needs; the test waits for each stretch of it.
+        if (++settled % 2500 === 0) report({kind: 'progress-' + label, settled});
       }
     }
     await Promise.all(Array.from({length: inFlight}, worker));
@@ -58,7 +61,7 @@ constexpr const char* kInvokes = R"(
     await I.invoke('plugin:test|echo', {});  // learns the key
     const scheme = await run((cmd, payload) => I.invoke(cmd, payload));
     const message = await run(viaMessage);
-    report({kind: 'stress-' + label, scheme, message, missing, callbacks: I.callbacks.size});
+    report({kind: 'progress-' + label, done: true, scheme, message, missing, callbacks: I.callbacks.size});
   })();
 )";
 
@@ -72,7 +75,9 @@ TEST(Stress, AHundredThousandInvokesFromTwoWebviewsAreEachAnsweredOnce) {
   }
   AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_WINDOWS", windows.dump()}, {"XDG_DATA_HOME", data.str()}});
   for (const char* label : {"one", "two"}) {
-    nlohmann::json r = server.wait_for(std::string("stress-") + label);
+    nlohmann::json r;
+    do r = server.wait_for(std::string("progress-") + label);
+    while (!r.value("done", false));
     SCOPED_TRACE(label);
     EXPECT_EQ(r["scheme"], (nlohmann::json{{"answered", 25000}, {"wrong", 0}, {"failed", 0}}));
     EXPECT_EQ(r["message"], (nlohmann::json{{"answered", 25000}, {"wrong", 0}, {"failed", 0}}));
@@ -112,6 +117,10 @@ std::string descriptor_lines(const std::string& out) {
 TEST(Stress, FiveHundredWindowAndWebviewCyclesLeaveNoDescriptorsOrRegistryEntriesBehind) {
   TempDir data;
   AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_SCENARIO", "cycles"}, {"XDG_DATA_HOME", data.str()}});
+  // Each stretch of 25 cycles within the tests' patience, however long all 500 take.
+  for (int cycle = 24; cycle < 500; cycle += 25) {
+    ASSERT_TRUE(app.wait_for_out("cycle " + std::to_string(cycle) + " fds")) << app.err();
+  }
   ASSERT_TRUE(app.wait_for_out("cycles done")) << app.err();
   std::vector<Cycle> cycles = cycles_of(app.out());
   ASSERT_EQ(cycles.size(), 500u) << app.out();

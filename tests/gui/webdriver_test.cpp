@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/webdriver_client.h"
 #include "tests/support/x11.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST_F(WebDriver, ASessionDrivesTheProductAndDeletingItEndsTheProduct) {
   ASSERT_EQ(products.size(), 1u);
   WebDriverReply deleted = client.remove(session);
   EXPECT_TRUE(deleted.ok()) << deleted.error();
-  while (!ended(products[0])) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  corvel_test::eventually("the product to end with its session", [&] { return ended(products[0]); },
+                          [](bool gone) { return gone; });
 }
 
 // The driver never answers a session request the product does not take up (not even once the

@@ -9,6 +9,7 @@
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/page_driver.h"
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
 
@@ -65,6 +66,11 @@ class WindowCommands : public ::testing::Test {
     EXPECT_TRUE(answer.contains("ok")) << name << " " << args << ": " << answer.dump();
     return answer.value("ok", json());
   }
+  // Waits until what the window manager sees passes `done`, letting the page run meanwhile.
+  template <class Probe, class Done>
+  static void seen(PageDriver& page, const std::string& what, Probe probe, Done done) {
+    corvel_test::eventually(what, probe, done, [&] { page.value("pause(20)"); });
+  }
   // Waits until the command answers `expected` (compared as the page writes JSON: 1, not 1.0).
   static void wait_until(PageDriver& page, const std::string& name, const json& expected,
                          const std::string& args = "{}") {
@@ -94,10 +100,11 @@ TEST_F(WindowCommands, SizesInBothUnitsAndTheMinimumBound) {
   // The bound reaches the window manager as the minimum of the size hints.
   auto hints = [&] { return x11::wait_for_window("Windows"); };
   EXPECT_EQ(ok(page, "set_min_size", R"({value: {Logical: {width: 500, height: 400}}})"), json());
-  while (hints().min_width != 500) page.value("pause(20)");
+  seen(page, "a minimum width of 500 in the size hints", [&] { return hints().min_width; }, [](int w) { return w == 500; });
   EXPECT_EQ(hints().min_height, 400);
   EXPECT_EQ(ok(page, "set_min_size", "{value: null}"), json());
-  while (hints().min_width == 500) page.value("pause(20)");
+  seen(page, "a minimum width other than 500 in the size hints", [&] { return hints().min_width; },
+       [](int w) { return w != 500; });
   EXPECT_LT(hints().min_width, 500);
   EXPECT_LT(hints().min_height, 400);
 
@@ -169,10 +176,12 @@ TEST_F(WindowCommands, StatesRoundTripAndTheWindowManagerSeesThem) {
   EXPECT_NE(x11::frame_extents(window), (std::vector<long>{0, 0, 0, 0}));
   ok(page, "set_decorations", "{value: false}");
   wait_until(page, "is_decorated", false);
-  while (x11::frame_extents(window) != std::vector<long>{0, 0, 0, 0}) page.value("pause(20)");
+  seen(page, "no frame around the window", [&] { return x11::frame_extents(window); },
+       [](const std::vector<long>& extents) { return extents == std::vector<long>{0, 0, 0, 0}; });
   ok(page, "set_decorations", "{value: true}");
   wait_until(page, "is_decorated", true);
-  while (x11::frame_extents(window) == std::vector<long>{0, 0, 0, 0}) page.value("pause(20)");
+  seen(page, "a frame around the window", [&] { return x11::frame_extents(window); },
+       [](const std::vector<long>& extents) { return extents != std::vector<long>{0, 0, 0, 0}; });
 
   ok(page, "set_title", "{value: 'Renamed window'}");
   wait_until(page, "title", "Renamed window");
@@ -198,12 +207,12 @@ TEST_F(WindowCommands, FocusMovesBetweenTwoWindows) {
 
   ok(page, "set_focus", "{label: 'two'}");
   wait_until(page, "is_focused", true, "{label: 'two'}");
-  while (x11::active_window() != two) page.value("pause(20)");
+  seen(page, "window Two active", [&] { return x11::active_window(); }, [&](unsigned long w) { return w == two; });
   EXPECT_EQ(ok(page, "is_focused"), false);
 
   ok(page, "set_focus");
   wait_until(page, "is_focused", true);
-  while (x11::active_window() != one) page.value("pause(20)");
+  seen(page, "window One active", [&] { return x11::active_window(); }, [&](unsigned long w) { return w == one; });
   EXPECT_EQ(ok(page, "is_focused", "{label: 'two'}"), false);
 }
 
@@ -265,10 +274,14 @@ TEST_F(WindowCommands, ASinglePressOnADragRegionMovesTheWindow) {
   x11::xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
   page.value("until(() => sent.includes('plugin:window|start_dragging'))");
   // The window manager takes the pointer once the move begins; until then motion moves nothing.
-  for (int step = 1; ok(page, "outer_position") == before; ++step) {
-    x11::xdotool("mousemove " + std::to_string(x + 10 * (step % 20)) + " " + std::to_string(y + 10 * (step % 20)));
-    page.value("pause(20)");
-  }
+  int step = 1;
+  seen(page, "the window to move with the pointer", [&] { return ok(page, "outer_position"); },
+       [&](const json& position) {
+         if (position != before) return true;
+         x11::xdotool("mousemove " + std::to_string(x + 10 * (step % 20)) + " " + std::to_string(y + 10 * (step % 20)));
+         ++step;
+         return false;
+       });
   x11::xdotool("mouseup 1");
   EXPECT_NE(ok(page, "outer_position"), before);
 }
@@ -294,6 +307,26 @@ TEST_F(WindowCommands, InternalToggleLeavesAWindowTheUserMayNotResizeAlone) {
   wait_until(page, "is_maximized", false);
 }
 
+// The window manager takes a maximise request only from a window it may resize, so the hints that
+// make it resizable must reach it first, however soon after the change the request comes.
+TEST_F(WindowCommands, AWindowMadeResizableMaximisesAtOnce) {
+  server.page("/", corvel_test::driven_page("Windows"));
+  unsigned long window = open_main(R"(, "resizable": false)");
+  PageDriver page(server, "main");
+  for (const char* maximise : {"maximize", "toggle_maximize", "internal_toggle_maximize"}) {
+    SCOPED_TRACE(maximise);
+    EXPECT_EQ(page.value(std::string("(async () => { await call('plugin:window|set_resizable', {value: true}); "
+                                     "return call('plugin:window|") + maximise + "'); })()"),
+              (json{{"ok", nullptr}}));
+    wait_until(page, "is_maximized", true);
+    EXPECT_TRUE(x11::net_wm_state(window).count("_NET_WM_STATE_MAXIMIZED_VERT"));
+    ok(page, "unmaximize");
+    wait_until(page, "is_maximized", false);
+    ok(page, "set_resizable", "{value: false}");
+    wait_until(page, "is_resizable", false);
+  }
+}
+
 TEST_F(WindowCommands, CreateOpensABareWindowOncePerLabel) {
   server.page("/", corvel_test::driven_page("Windows"));
   open_main();
@@ -312,7 +345,7 @@ TEST_F(WindowCommands, CreateOpensABareWindowOncePerLabel) {
             (json{{"error", "invalid args `options` for command `create`: command create missing required key options"}}));
 
   ok(page, "close", "{label: 'x'}");
-  while (x11::find_window("Bare")) page.value("pause(20)");
+  x11::window_gone("Bare");
   wait_until(page, "get_all_windows", json{"main"});
 }
 
@@ -323,14 +356,16 @@ TEST_F(WindowCommands, IconPixelsReachTheWindowManager) {
   // 2x1: opaque red, half-transparent blue.
   EXPECT_EQ(ok(page, "set_icon", "{value: {rgba: [255, 0, 0, 255, 0, 0, 255, 128], width: 2, height: 1}}"), json());
   const std::vector<unsigned long> red_blue{2, 1, 0xffff0000ul, 0x800000fful};
-  while (x11::net_wm_icon(window) != red_blue) page.value("pause(20)");
+  seen(page, "the red and blue icon", [&] { return x11::net_wm_icon(window); },
+       [&](const std::vector<unsigned long>& icon) { return icon == red_blue; });
 
   // By resource id, from the calling webview's table.
   json rid = page.value("I.invoke('plugin:image|new', {rgba: [0, 255, 0, 255], width: 1, height: 1})");
   ASSERT_TRUE(rid.is_number()) << rid.dump();
   EXPECT_EQ(ok(page, "set_icon", "{value: " + rid.dump() + "}"), json());
   const std::vector<unsigned long> green{1, 1, 0xff00ff00ul};
-  while (x11::net_wm_icon(window) != green) page.value("pause(20)");
+  seen(page, "the green icon", [&] { return x11::net_wm_icon(window); },
+       [&](const std::vector<unsigned long>& icon) { return icon == green; });
 
   struct Refusal {
     const char* value;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/patience.h"
+
 extern char** environ;
 
 namespace corvel_test {
@@ -90,9 +94,21 @@ void AppProcess::step() {
 }
 
 int AppProcess::wait() {
+  const auto deadline = Clock::now() + patience();
+  while (!finished_ && Clock::now() < deadline) step();
+  if (finished_) return status_;
+  // A child that outlives its patience is killed, so that no test run is left waiting for it.
+  kill(pid_, SIGKILL);
   while (!finished_) step();
+  ADD_FAILURE() << "waited " << patience().count() / 1000 << " s for pid " << pid_ << " to end; killed it";
   return status_;
 }
+
+namespace {
+
+std::string tail(const std::string& text) { return text.size() > 1500 ? "..." + text.substr(text.size() - 1500) : text; }
+
+}  // namespace
 
 bool AppProcess::wait_for_out(const std::string& text, size_t times) {
   auto count = [&] {
@@ -100,8 +116,13 @@ bool AppProcess::wait_for_out(const std::string& text, size_t times) {
     for (size_t at = out_.find(text); at != std::string::npos; at = out_.find(text, at + text.size())) ++found;
     return found;
   };
+  const auto deadline = Clock::now() + patience();
   while (count() < times) {
     if (finished_) return false;
+    if (Clock::now() >= deadline) {
+      give_up(std::to_string(times) + " times \"" + text + "\" on the standard output of pid " + std::to_string(pid_),
+              "the output " + tail(out_));
+    }
     step();
   }
   return true;
@@ -113,8 +134,12 @@ bool AppProcess::running() {
 }
 
 bool AppProcess::wait_for_err(const std::string& text) {
+  const auto deadline = Clock::now() + patience();
   while (err_.find(text) == std::string::npos) {
     if (finished_) return false;
+    if (Clock::now() >= deadline) {
+      give_up("\"" + text + "\" on the standard error of pid " + std::to_string(pid_), "the log " + tail(err_));
+    }
     step();
   }
   return true;

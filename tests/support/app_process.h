@@ -14,9 +14,11 @@ class AppProcess {
   AppProcess(const AppProcess&) = delete;
 
   int pid() const { return pid_; }
-  // Waits for the process to end; its exit status (or 128 + signal).
+  // Waits for the process to end; its exit status (or 128 + signal). One that has not ended within
+  // the tests' patience is killed, and the test fails.
   int wait();
   // Waits until its standard output contains `text` (at least `times` times); false if it ends first.
+  // Like every wait of the tests, these fail the test when they run out of patience.
   bool wait_for_out(const std::string& text, size_t times = 1);
   // The same for its standard error (log records, for instance).
   bool wait_for_err(const std::string& text);

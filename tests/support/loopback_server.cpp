@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/patience.h"
+
 namespace corvel_test {
 
 LoopbackServer::LoopbackServer(unsigned port) : LoopbackServer(port, nullptr) {}
@@ -76,6 +78,7 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
     {
       std::lock_guard lock(self->mutex_);
       self->reports_.push_back(nlohmann::json::parse(text, nullptr, false));
+      self->last_report_ = self->reports_.back().dump();
     }
     self->cv_.notify_all();
     soup_server_message_set_status(message, 204, nullptr);
@@ -97,7 +100,9 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
 
 nlohmann::json LoopbackServer::next_report() {
   std::unique_lock lock(mutex_);
-  cv_.wait(lock, [&] { return !reports_.empty(); });
+  if (!cv_.wait_for(lock, patience(), [&] { return !reports_.empty(); })) {
+    give_up("a page's next report", last_report_.empty() ? "no report at all" : last_report_);
+  }
   nlohmann::json report = std::move(reports_.front());
   reports_.pop_front();
   return report;
@@ -106,7 +111,9 @@ nlohmann::json LoopbackServer::next_report() {
 nlohmann::json LoopbackServer::wait_for(const std::string& kind) {
   std::unique_lock lock(mutex_);
   std::optional<nlohmann::json> found;
-  cv_.wait(lock, [&] { return (found = take_locked(kind)).has_value(); });
+  if (!cv_.wait_for(lock, patience(), [&] { return (found = take_locked(kind)).has_value(); })) {
+    give_up("the report `" + kind + "`", last_report_.empty() ? "no report at all" : "the report " + last_report_);
+  }
   return *found;
 }
 

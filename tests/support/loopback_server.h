@@ -36,7 +36,8 @@ class LoopbackServer {
   void page(const std::string& path, std::string body, std::string content_type = "text/html",
             std::map<std::string, std::string> headers = {});
 
-  // The next report a page POSTed to /report (a JSON body); waits as long as the page needs.
+  // The next report a page POSTed to /report (a JSON body). Waits fail the test when they run out
+  // of patience (tests/support/patience.h), naming the last report the server had.
   nlohmann::json next_report();
   // Waits for a report whose "kind" member equals `kind`; other reports stay queued.
   nlohmann::json wait_for(const std::string& kind);
@@ -65,6 +66,7 @@ class LoopbackServer {
   std::condition_variable cv_;
   std::map<std::string, Page> pages_;
   std::deque<nlohmann::json> reports_;
+  std::string last_report_;
   size_t requests_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/webdriver_client.h"
 
+#include "tests/support/patience.h"
+
 #include <arpa/inet.h>
 #include <libsoup/soup.h>
 #include <netinet/in.h>
@@ -32,10 +34,12 @@ WebDriverReply WebDriverClient::post(const std::string& path, const nlohmann::js
 WebDriverReply WebDriverClient::remove(const std::string& path) { return send("DELETE", path, nullptr); }
 
 bool WebDriverClient::wait_until_ready(const std::function<bool()>& driver_running) {
+  const auto deadline = Clock::now() + patience();
   for (;;) {
     WebDriverReply reply = get("/status");
     if (reply.ok() && reply.value.value("ready", false)) return true;
     if (!driver_running()) return false;
+    if (Clock::now() >= deadline) give_up("the WebDriver service's ready status", reply.value.dump());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "tests/support/patience.h"
+
 namespace corvel_test::x11 {
 namespace {
 
@@ -157,17 +159,25 @@ std::optional<WindowInfo> query_window(Display* d, const std::string& title) {
 
 // A query that met a vanished window is asked again: the display has changed since.
 std::optional<WindowInfo> find_window(const std::string& title) {
+  const auto deadline = Clock::now() + patience();
   for (;;) {
     std::optional<WindowInfo> info;
     if (without_errors([&](Display* d) { info = query_window(d, title); })) return info;
+    if (Clock::now() >= deadline) give_up("a look at the windows that meets none vanishing", "windows vanishing");
   }
 }
 
 WindowInfo wait_for_window(const std::string& title) {
-  for (;;) {
-    if (auto info = find_window(title)) return *info;
-    usleep(50 * 1000);
-  }
+  return *eventually(
+      "a mapped window titled \"" + title + "\"", [&] { return find_window(title); },
+      [](const std::optional<WindowInfo>& info) { return info.has_value(); });
+}
+
+bool window_gone(const std::string& title) {
+  eventually(
+      "the window \"" + title + "\" to go", [&] { return find_window(title).has_value(); },
+      [](bool shown) { return !shown; });
+  return true;
 }
 
 std::set<std::string> net_wm_state(unsigned long window) {
@@ -211,27 +221,34 @@ std::pair<int, int> size_of(unsigned long window) {
   return {attrs.width, attrs.height};
 }
 
+namespace {
+
+std::optional<Rect> mapped_popup(Display* d) {
+  XSync(d, False);
+  Window root = DefaultRootWindow(d), parent, *children = nullptr;
+  unsigned int count = 0;
+  std::optional<Rect> found;
+  if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      XWindowAttributes attrs;
+      // Toolkits keep helper windows mapped off screen.
+      if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && attrs.override_redirect &&
+          attrs.x >= 0 && attrs.y >= 0 && attrs.width > 1 && attrs.height > 1) {
+        found = Rect{attrs.x, attrs.y, attrs.width, attrs.height};
+      }
+    }
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
 Rect wait_for_popup() {
   Display* d = display();
-  for (;;) {
-    XSync(d, False);
-    Window root = DefaultRootWindow(d), parent, *children = nullptr;
-    unsigned int count = 0;
-    std::optional<Rect> found;
-    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attrs;
-        // Toolkits keep helper windows mapped off screen.
-        if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && attrs.override_redirect &&
-            attrs.x >= 0 && attrs.y >= 0 && attrs.width > 1 && attrs.height > 1) {
-          found = Rect{attrs.x, attrs.y, attrs.width, attrs.height};
-        }
-      }
-      if (children) XFree(children);
-    }
-    if (found) return *found;
-    usleep(50 * 1000);
-  }
+  return *eventually(
+      "a mapped override-redirect window (a popup)", [d] { return mapped_popup(d); },
+      [](const std::optional<Rect>& popup) { return popup.has_value(); });
 }
 
 void request_close(unsigned long window) {

@@ -17,6 +17,8 @@ struct WindowInfo {
 
 // Waits until a mapped top-level window with this title exists (framed by a window manager or not).
 WindowInfo wait_for_window(const std::string& title);
+// Waits until no mapped top-level window has this title; true (a wait that runs out fails).
+bool window_gone(const std::string& title);
 std::optional<WindowInfo> find_window(const std::string& title);
 // What a window manager says of a client window (EWMH properties; empty when it says nothing).
 std::set<std::string> net_wm_state(unsigned long window);  // atom names, e.g. "_NET_WM_STATE_MAXIMIZED_VERT"
