@@ -1,5 +1,6 @@
 // The product's context as compiled from app/app.json and app/capabilities: one window, its
-// identifier and package information, and an access list that admits nothing.
+// identifier and package information, and an access list that admits nothing. The address and the
+// identifier are the build's settings.
 #include <gtest/gtest.h>
 
 #include "app/context.h"
@@ -12,7 +13,7 @@ TEST(ProductContext, HoldsTheOneWindowAndThePackageInformation) {
   const corvel::Config& config = context.config;
   EXPECT_EQ(config.product_name, "Nuvel Auth");
   EXPECT_EQ(config.version, "0.1.0");
-  EXPECT_EQ(config.identifier, "com.nuvel.nuvelauth.desktop");
+  EXPECT_EQ(config.identifier, NUVEL_IDENTIFIER);
   EXPECT_EQ(config.build.frontend_dist, "../dist");
   EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
                                                            "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"}));
@@ -23,7 +24,7 @@ TEST(ProductContext, HoldsTheOneWindowAndThePackageInformation) {
 
   corvel::WindowConfig expected;
   expected.title = "Nuvel Auth";
-  expected.url = {corvel::WebviewUrl::Kind::External, "https://auth.nuvel.com/"};
+  expected.url = {corvel::WebviewUrl::Kind::External, NUVEL_REMOTE_URL};
   expected.width = 480;
   expected.height = 820;
   expected.min_width = 380;
@@ -51,7 +52,7 @@ TEST(ProductContext, AdmitsNoCommandAndCarriesTheCoreManifests) {
   EXPECT_FALSE(authority.has_app_manifest());
   EXPECT_EQ(authority.manifests().size(), corvel::core_manifests().size());
   EXPECT_FALSE(authority.resolve_access("plugin:window|start_dragging", "main", "main",
-                                        corvel::Origin::remote("https://auth.nuvel.com/")));
+                                        corvel::Origin::remote(NUVEL_REMOTE_URL)));
   EXPECT_FALSE(authority.resolve_access("plugin:event|listen", "main", "main", corvel::Origin::local()));
 }
 
