@@ -89,7 +89,18 @@ void AppProcess::step() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  while (out_fd_ >= 0 || err_fd_ >= 0) drain();
+  // What it wrote before it ended; a process it left behind may hold the pipes open, so the rest
+  // is read for a few seconds at most.
+  const auto until = Clock::now() + std::chrono::seconds(3);
+  while ((out_fd_ >= 0 || err_fd_ >= 0) && Clock::now() < until) {
+    pollfd open_fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    poll(open_fds, 2, 100);
+    drain();
+  }
+  for (int* fd : {&out_fd_, &err_fd_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   finished_ = true;
 }
 
