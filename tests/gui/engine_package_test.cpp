@@ -119,7 +119,8 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   ASSERT_EQ(embedded.status, 0) << embedded.output;
   const std::string binary = (work.path() / "greeter").string();
   auto built = run_command("'" CORVEL_CXX_COMPILER "' " CORVEL_CXX_FLAGS " -std=c++20 -O0 '" + kExample + "/main.cpp' '" +
-                           assets + "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel)");
+                           assets + "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel)" +
+                           " -Wl,-rpath,'" + prefix() + "/lib'");
   ASSERT_EQ(built.status, 0) << built.output;
 
   // It starts and shows its window.
