@@ -87,3 +87,6 @@ file(RELATIVE_PATH CORVEL_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" CORVEL_PC_TO_PREFIX "${CORVEL_PC_TO_PREFIX}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/corvel.pc.in" "${CMAKE_BINARY_DIR}/corvel.pc" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/corvel.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT corvel-dev)
+
+# The engine's licence (MIT), which the package, corvel.pc and the page API's package.json name.
+install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT corvel-dev)
