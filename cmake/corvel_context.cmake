@@ -84,11 +84,11 @@ function(corvel_context)
   if(TARGET corvel-context)
     set(tool corvel-context)
     set(tool_file corvel-context)
-    set(include_prefix --headers tree)
+    set(headers --headers tree)
   else()
     set(tool Corvel::context)
     set(tool_file "$<TARGET_FILE:Corvel::context>")
-    set(include_prefix "")
+    set(headers "")
   endif()
 
   set(output "${dir}/context.cpp")
@@ -100,11 +100,12 @@ function(corvel_context)
             --namespace "${arg_NAMESPACE}" --assets "${arg_NAMESPACE}::embedded_assets"
             --package-name "${arg_PACKAGE_NAME}" --package-version "${arg_VERSION}" --authors "${arg_AUTHORS}"
             --description "${arg_DESCRIPTION}" --package "${arg_PACKAGE}"
-            ${include_prefix} --output "${output}" --schemas "${schemas}"
+            ${headers} --output "${output}" --schemas "${schemas}"
     DEPENDS ${tool_file} "${dir}/config.json" ${inputs}
     COMMENT "Compiling the context of ${arg_TARGET}"
     VERBATIM)
   target_sources(${arg_TARGET} PRIVATE "${output}")
+  # Inside the engine's tree without TypeScript the page API is left out (configure said so once).
   if(arg_EMBED_JS_API AND NOT CORVEL_JS_MODULES AND NOT TARGET corvel-context)
     message(FATAL_ERROR "corvel_context(${arg_TARGET} EMBED_JS_API): this Corvel package was built without the "
       "page API (TypeScript was missing when it was built)")
