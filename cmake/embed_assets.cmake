@@ -9,7 +9,7 @@
 function(corvel_embed_assets target asset_dir function_name)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "MOUNT")
   if(TARGET corvel-embed-assets)
-    set(tool corvel-embed-assets)
+    set(tool corvel-embed-assets --headers tree)
     set(tool_file corvel-embed-assets)
   else()
     set(tool Corvel::embed-assets)

@@ -1,13 +1,24 @@
 # The page-side API package (js/): TypeScript compiled by the repository's own tsc (installed into
-# js/node_modules by ./scripts/setup) into ES modules with declarations under build/js/dist.
+# js/node_modules by ./scripts/setup) into ES modules with declarations under build/js/dist, and
+# installed with the development files under share/corvel/js. Optional: without node and
+# TypeScript the engine and the product build the same, only without the page API.
 
 set(CORVEL_JS_SOURCE_DIR "${CMAKE_SOURCE_DIR}/js")
 set(CORVEL_JS_DIST "${CMAKE_BINARY_DIR}/js/dist")
-find_program(CORVEL_NODE node REQUIRED)
+set(CORVEL_JS_MODULES "")
+find_program(CORVEL_NODE node)
 set(CORVEL_TSC "${CORVEL_JS_SOURCE_DIR}/node_modules/typescript/bin/tsc")
-if(NOT EXISTS "${CORVEL_TSC}")
-  message(FATAL_ERROR "TypeScript is not installed in ${CORVEL_JS_SOURCE_DIR}/node_modules: run ./scripts/setup")
+if(NOT CORVEL_NODE OR NOT EXISTS "${CORVEL_TSC}")
+  if(NOT CORVEL_NODE)
+    message(STATUS "Page API not built: node is not installed (./scripts/setup installs it and TypeScript)")
+  else()
+    message(STATUS "Page API not built: TypeScript is not installed in ${CORVEL_JS_SOURCE_DIR}/node_modules "
+                   "(./scripts/setup installs it)")
+  endif()
+  set(CORVEL_JS_API OFF)
+  return()
 endif()
+set(CORVEL_JS_API ON)
 
 # The package's version is the project's.
 file(READ "${CORVEL_JS_SOURCE_DIR}/package.json" corvel_js_package)
@@ -31,3 +42,5 @@ add_custom_command(
   COMMENT "Compiling the page-side API with tsc"
   VERBATIM)
 add_custom_target(corvel_js ALL DEPENDS ${CORVEL_JS_MODULES})
+install(FILES ${CORVEL_JS_MODULES} ${corvel_js_declarations} DESTINATION "${CORVEL_INSTALL_JSDIR}"
+        COMPONENT corvel-dev)

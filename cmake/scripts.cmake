@@ -1,8 +1,8 @@
 # Page scripts: every engine/scripts/*.js becomes a string constant in a generated source of
-# corvel_engine, declared in the generated header "engine/scripts/script_sources.h" as
+# the engine, declared in the generated header "engine/scripts/script_sources.h" as
 # corvel::scripts::source::<file name>.
 #
-# Included by the top-level project after corvel_engine exists; also run in script mode
+# Included by the top-level project after the engine's targets exist; also run in script mode
 # (cmake -P) at build time to do the generation, so editing a .js file regenerates the source.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -48,4 +48,4 @@ add_custom_command(
   DEPENDS ${CORVEL_SCRIPT_FILES} "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Embedding page scripts"
   VERBATIM)
-target_sources(corvel_engine PRIVATE "${CORVEL_SCRIPTS_OUT}/script_sources.cpp" "${CORVEL_SCRIPTS_OUT}/script_sources.h")
+target_sources(corvel_engine_objects PRIVATE "${CORVEL_SCRIPTS_OUT}/script_sources.cpp" "${CORVEL_SCRIPTS_OUT}/script_sources.h")

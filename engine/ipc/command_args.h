@@ -11,6 +11,7 @@
 
 #include "engine/error.h"
 #include "engine/ipc/invoke.h"
+#include "engine/json/json_read_as.h"
 
 namespace corvel {
 
@@ -26,13 +27,10 @@ Error invalid(const Invoke& invoke, std::string_view key, std::string reason);
 // keeps); for bodies built natively, the value's own serialisation.
 std::string member_text(const Invoke& invoke, std::string_view key, const nlohmann::json& member);
 
+// The default conversion: the engine's readers, in their words (see json_read_as.h).
 template <class T>
 Result<T, std::string> from_json(const nlohmann::json& value) {
-  try {
-    return value.get<T>();
-  } catch (const nlohmann::json::exception& e) {
-    return fail(std::string(e.what()));
-  }
+  return json_read::read_as<T>(value);
 }
 }  // namespace command_args_detail
 

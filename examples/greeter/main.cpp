@@ -1,11 +1,11 @@
 // A window showing an embedded page whose script calls one native command.
 #include <string>
 
-#include "engine/config/embedded_assets.h"
-#include "engine/ipc/command_args.h"
-#include "engine/ipc/core_manifests.h"
-#include "engine/ipc/invoke.h"
-#include "engine/start.h"
+#include <corvel/engine/config/embedded_assets.h>
+#include <corvel/engine/ipc/command_args.h>
+#include <corvel/engine/ipc/core_manifests.h>
+#include <corvel/engine/ipc/invoke.h>
+#include <corvel/engine/start.h>
 
 namespace greeter {
 const corvel::EmbeddedAssets& embedded_assets();

@@ -1,10 +1,14 @@
-// The engine installed as a package: an application outside this tree (examples/greeter) builds
-// against it, through its CMake package and through pkg-config, and its command answers its page.
+// The engine installed as a package: applications outside this tree build against it, through its
+// CMake package and through pkg-config. The greeter writes its context by hand and its command
+// answers its page; notes has its context compiled from its configuration and capability file (by
+// permission names) with the page API embedded, two windows, a menu and an event between them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include <string>
 #include <thread>
@@ -29,6 +33,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const std::string kExample = CORVEL_SOURCE_DIR "/examples/greeter";
+const std::string kNotes = CORVEL_SOURCE_DIR "/examples/notes";
 
 class EnginePackage : public ::testing::Test {
  protected:
@@ -122,7 +127,8 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   ASSERT_EQ(embedded.status, 0) << embedded.output;
   const std::string binary = (work.path() / "greeter").string();
   auto built = run_command("'" CORVEL_CXX_COMPILER "' " CORVEL_CXX_FLAGS " -std=c++20 -O0 '" + kExample + "/main.cpp' '" +
-                           assets + "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel)");
+                           assets + "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel)" +
+                           " -Wl,-rpath,'" + prefix() + "/lib'");
   ASSERT_EQ(built.status, 0) << built.output;
 
   // It starts and shows its window.
@@ -130,6 +136,82 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   corvel_test::x11::WindowInfo window = corvel_test::x11::wait_for_window("Greeter");
   corvel_test::x11::request_close(window.id);
   EXPECT_EQ(app.wait(), 0) << app.err();
+}
+
+// Waits (30 s at most) for a window with this title; on failure, names the titles of the windows
+// whose title contains `family`.
+::testing::AssertionResult window_appears(const std::string& title, const std::string& family) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (corvel_test::x11::find_window(title)) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  auto seen = run_command("xdotool search --name '" + family + "' getwindowname %@");
+  return ::testing::AssertionFailure() << "no window titled \"" << title << "\" after 30 s; titles with \"" << family
+                                       << "\": " << seen.output;
+}
+
+// What a person does with notes: types into the editor, whose every change the preview (the second
+// window) hears through the native command's event and shows in its title; then "Clear" in the
+// menu, by its accelerator, which native code tells both pages about.
+void use_notes(const std::string& binary, const TempDir& work) {
+  AppProcess app(binary, {{"XDG_DATA_HOME", work.str()}});
+  // Each page names its window once it listens.
+  ASSERT_TRUE(window_appears("Notes (unsaved)", "Notes")) << app.err();
+  ASSERT_TRUE(window_appears("Preview (empty)", "Preview")) << app.err();
+  auto editor = corvel_test::x11::find_window("Notes (unsaved)");
+  ASSERT_TRUE(editor);
+  corvel_test::x11::xdotool("windowfocus --sync " + std::to_string(editor->id));
+  corvel_test::x11::xdotool("type --delay 30 hello");
+  EXPECT_TRUE(window_appears("Preview: hello", "Preview")) << app.err();
+  EXPECT_TRUE(window_appears("Notes (5 saves)", "Notes")) << app.err();
+  corvel_test::x11::screenshot((work.path() / "notes.png").string());
+  corvel_test::x11::xdotool("key ctrl+k");
+  EXPECT_TRUE(window_appears("Preview (cleared)", "Preview")) << app.err();
+  corvel_test::x11::request_close(editor->id);
+  if (auto preview = corvel_test::x11::find_window("Preview (cleared)")) corvel_test::x11::request_close(preview->id);
+  EXPECT_EQ(app.wait(), 0) << app.err();
+}
+
+TEST_F(EnginePackage, NotesBuildsWithFindPackageFromItsConfigurationAndCapabilityFiles) {
+  const std::string build = (work.path() / "build").string();
+  auto configured = run_command("cmake -S '" + kNotes + "' -B '" + build + "' -DCMAKE_BUILD_TYPE=RelWithDebInfo " +
+                                "-DCMAKE_CXX_COMPILER='" CORVEL_CXX_COMPILER "' -DCMAKE_CXX_FLAGS='" CORVEL_CXX_FLAGS
+                                "' -DCMAKE_PREFIX_PATH='" + prefix() + "'");
+  ASSERT_EQ(configured.status, 0) << configured.output;
+  auto built = run_command("cmake --build '" + build + "' -j2");
+  ASSERT_EQ(built.status, 0) << built.output;
+  // Compiled from the capability file: the permission names became the commands they allow.
+  std::ifstream context(build + "/corvel-notes_context/context.cpp");
+  std::string source((std::istreambuf_iterator<char>(context)), std::istreambuf_iterator<char>());
+  EXPECT_NE(source.find("plugin:notes|save"), std::string::npos);
+  EXPECT_NE(source.find("plugin:window|set_title"), std::string::npos);
+  EXPECT_NE(source.find("#include <corvel/engine/config/context.h>"), std::string::npos);
+  use_notes(build + "/corvel-notes", work);
+}
+
+TEST_F(EnginePackage, NotesBuildsWithPkgConfigAndTheInstalledTools) {
+  const std::string env = "PKG_CONFIG_PATH='" + prefix() + "/lib/pkgconfig' ";
+  auto variable = [&](const std::string& name) {
+    auto found = run_command(env + "pkg-config --variable=" + name + " corvel");
+    EXPECT_EQ(found.status, 0) << found.output;
+    return found.output.substr(0, found.output.find('\n'));
+  };
+  const std::string dir = work.str();
+  auto compiled = run_command("'" + variable("context") + "' --config '" + kNotes + "/app.json' --capability '" + kNotes +
+                              "/capabilities/default.json' --plugin-permissions '" + kNotes +
+                              "/permissions/notes.json' --namespace notes --assets notes::embedded_assets --output '" +
+                              dir + "/context.cpp'");
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+  auto embedded = run_command("'" + variable("embed_assets") + "' '" + kNotes + "/assets' '" + dir +
+                              "/assets.cpp' notes::embedded_assets '" + variable("js_api") + "' corvel");
+  ASSERT_EQ(embedded.status, 0) << embedded.output;
+  const std::string binary = dir + "/notes";
+  auto built = run_command("'" CORVEL_CXX_COMPILER "' " CORVEL_CXX_FLAGS " -std=c++20 -O0 '" + kNotes + "/main.cpp' '" +
+                           dir + "/context.cpp' '" + dir + "/assets.cpp' -o '" + binary + "' $(" + env +
+                           "pkg-config --cflags --libs corvel) -Wl,-rpath,'" + prefix() + "/lib'");
+  ASSERT_EQ(built.status, 0) << built.output;
+  use_notes(binary, work);
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ CompilerOutput compile_context(const CompilerInput& input) {
   generated.tables = std::move(tables);
   generated.assets_function = input.assets_function;
   generated.icon_function = input.icon_function;
+  generated.include_prefix = input.include_prefix;
   generated.sources.push_back(input.config.name);
   for (const SourceFile& file : input.capabilities) generated.sources.push_back(file.name);
   for (const SourceFile& file : input.plugin_permissions) generated.sources.push_back(file.name);

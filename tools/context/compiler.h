@@ -33,6 +33,9 @@ struct CompilerInput {
   std::string name_space;
   std::string assets_function;
   std::optional<std::string> icon_function;
+  // Before "engine/..." in the generated includes: "corvel/" for an installed engine
+  // (<corvel/engine/...>), empty inside the engine's own tree ("engine/...").
+  std::string include_prefix;
 };
 
 struct CompilerOutput {

@@ -496,9 +496,13 @@ std::string write_context_source(const GeneratedContext& context) {
   w.line("#include <utility>");
   w.line("#include <vector>");
   w.line("");
-  w.line("#include \"engine/config/context.h\"");
-  w.line("#include \"engine/config/embedded_assets.h\"");
-  w.line("#include \"engine/ipc/core_manifests.h\"");
+  for (const char* header : {"engine/config/context.h", "engine/config/embedded_assets.h", "engine/ipc/core_manifests.h"}) {
+    if (context.include_prefix.empty()) {
+      w.line("#include \"" + std::string(header) + "\"");
+    } else {
+      w.line("#include <" + context.include_prefix + header + ">");
+    }
+  }
   w.line("");
   declare(w, context.assets_function, "const corvel::EmbeddedAssets&");
   if (context.icon_function) declare(w, *context.icon_function, "corvel::Image");

@@ -22,6 +22,7 @@ struct GeneratedContext {
   std::string assets_function;                 // qualified, e.g. "nuvel::embedded_assets"
   std::optional<std::string> icon_function;    // qualified; returns corvel::Image
   std::vector<std::string> sources;            // input files, named in the header comment
+  std::string include_prefix;                  // before "engine/..." in the includes, e.g. "corvel/"
 };
 
 // A C++ source defining, in the namespace: `corvel::Config config()`, `corvel::PackageInfo

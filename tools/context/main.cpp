@@ -5,7 +5,7 @@
 //                  [--plugin-permissions <file>]... --namespace <ns> --assets <function>
 //                  [--icon <function>] [--package-name <text>] [--package-version <text>]
 //                  [--authors <text>] [--description <text>] [--package <text>]
-//                  --output <file.cpp> [--schemas <dir>]
+//                  [--headers installed|tree] --output <file.cpp> [--schemas <dir>]
 //
 // Diagnostics go to standard error as "file:line:column: error: `key`: message". Any error fails
 // the run and leaves no output, so the build stops.
@@ -60,7 +60,7 @@ void usage() {
   std::cerr << "usage: corvel-context --config <file> [--config-name <name>] [--capability <file>]... "
                "[--plugin-permissions <file>]... --namespace <ns> --assets <function> [--icon <function>] "
                "[--package-name <text>] [--package-version <text>] [--authors <text>] [--description <text>] "
-               "[--package <text>] --output <file.cpp> [--schemas <dir>]\n";
+               "[--package <text>] [--headers installed|tree] --output <file.cpp> [--schemas <dir>]\n";
 }
 
 int run(int argc, char** argv) {
@@ -101,6 +101,14 @@ int run(int argc, char** argv) {
   input.name_space = single["--namespace"];
   input.assets_function = single["--assets"];
   if (single.count("--icon")) input.icon_function = single["--icon"];
+  // The engine's headers as an installed engine has them (<corvel/engine/...>), or as its own
+  // tree does ("engine/...").
+  const std::string headers = single.count("--headers") ? single["--headers"] : "installed";
+  if (headers != "installed" && headers != "tree") {
+    usage();
+    return 2;
+  }
+  input.include_prefix = headers == "installed" ? "corvel/" : "";
   input.package = {single["--package-name"], single["--package-version"], single["--authors"],
                    single["--description"], single["--package"]};
 
