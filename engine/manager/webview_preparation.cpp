@@ -13,6 +13,7 @@
 #include "engine/url/url.h"
 #include "engine/url/utf8.h"
 #include "engine/webview/load_failure_handler.h"
+#include "engine/webview/web_process_handler.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -208,6 +209,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   install_load_committed_handler(manager, pending);
   install_permission_handler(manager, pending, std::move(builder.permission_handler));
   install_load_failed_handler(manager, pending);
+  install_web_process_terminated_handler(manager, pending);
   std::weak_ptr<AppManager> weak = manager;
   pending.ipc_handler = [weak](const DetachedWebview& webview, std::string uri, std::string body) {
     if (auto m = weak.lock()) handle_ipc_post_message(m, webview, std::move(uri), std::move(body));

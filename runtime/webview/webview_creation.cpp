@@ -14,6 +14,7 @@
 #include "runtime/webview/webview_dispatcher.h"
 #include "runtime/webview/webview_handlers.h"
 #include "runtime/webview/webview_settings.h"
+#include "runtime/webview/web_process_termination.h"
 #include "runtime/window/window_geometry.h"
 
 namespace corvel {
@@ -84,6 +85,7 @@ void register_schemes(const std::shared_ptr<RuntimeContext>& runtime, const Chos
 void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   if (native.handlers.ipc_handler) connect_script_messages(view, webkit_web_view_get_user_content_manager(view));
   connect_page_handlers(view, native);
+  connect_web_process_termination(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));
