@@ -73,6 +73,9 @@ struct WebviewAttributes {
   std::optional<Rect> bounds;
   bool auto_resize = false;
   std::optional<std::filesystem::path> web_extensions_directory;
+  // Web content in the web engine's bubblewrap sandbox, where it can start. Decided by the first
+  // webview of a web context (the sandbox is the context's, set before its first web view).
+  bool sandbox = true;
   // The webview whose page asked for this one (window.open, a link with a target): the new web view
   // is related to it (same web process and session, so `window.opener` works) and WebKit loads the
   // page's request itself. It is shown once WebKit says it is ready, sized by the page's window

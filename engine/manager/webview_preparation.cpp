@@ -197,6 +197,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   pending.label = builder.label;
   pending.attributes = std::move(builder.attributes);
   pending.attributes.url = *url;
+  pending.attributes.sandbox = manager->config().app.security.sandbox;
   pending.uri_scheme_handlers = std::move(builder.uri_scheme_handlers);
   pending.download_started_handler = std::move(builder.download_started_handler);
   pending.download_completed_handler = std::move(builder.download_completed_handler);

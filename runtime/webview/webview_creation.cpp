@@ -8,6 +8,7 @@
 #include "runtime/native_data.h"
 #include "runtime/webview/page_opened_view.h"
 #include "runtime/webview/proxy_url.h"
+#include "runtime/webview/sandbox.h"
 #include "runtime/scheme/scheme_request.h"
 #include "runtime/webview/script_messages.h"
 #include "runtime/webview/webview_bounds.h"
@@ -29,16 +30,18 @@ struct ChosenContext {
 };
 
 ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, const WebContextStore::Key& key,
-                             const std::string& label, bool incognito) {
-  auto on_created = [&runtime](WebKitWebContext* created, bool automation) {
+                             const std::string& label, bool incognito, bool sandbox) {
+  auto on_created = [&runtime, sandbox](WebKitWebContext* created, bool automation) {
     connect_download_handlers(created);
     if (automation) connect_automation(created, runtime);
+    if (sandbox) enable_sandbox_where_possible(created);
   };
   WebContextStore::Acquired shared =
       runtime->web_contexts.acquire(key, label, automation_requested_by_environment(), on_created);
   if (!incognito) return {WEBKIT_WEB_CONTEXT(g_object_ref(shared.context)), shared.automation, false};
   WebKitWebContext* ephemeral = webkit_web_context_new_ephemeral();
   connect_download_handlers(ephemeral);
+  if (sandbox) enable_sandbox_where_possible(ephemeral);
   return {ephemeral, false, true};
 }
 
@@ -122,7 +125,8 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
     if (!opener) return fail(RuntimeError(RuntimeError::Kind::CreateWebview, "the web view that opened it is gone"));
   }
   const WebContextStore::Key key = opener ? opener->context_key : pending.attributes.data_directory;
-  ChosenContext chosen = choose_context(context, key, label, pending.attributes.incognito && !opener);
+  ChosenContext chosen =
+      choose_context(context, key, label, pending.attributes.incognito && !opener, pending.attributes.sandbox);
   if (opener) {
     g_object_unref(chosen.context);
     chosen.context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_view_get_context(opener->view)));
