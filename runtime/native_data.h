@@ -63,6 +63,9 @@ struct WebviewNative {
     std::optional<unsigned> status;
     bool attachment = false;
   } main_load;
+  // A web process that stopped answering: the wait before the dialog, and the dialog.
+  guint unresponsive_timer = 0;
+  GtkWidget* unresponsive_dialog = nullptr;
   bool destroyed = false;
 
   static WebviewNative* of(WebKitWebView* view);

@@ -9,6 +9,8 @@
 #include "runtime/webview/page_opened_view.h"
 #include "runtime/webview/proxy_url.h"
 #include "runtime/webview/sandbox.h"
+#include "runtime/webview/proxy_credentials.h"
+#include "runtime/webview/unresponsive_dialog.h"
 #include "runtime/scheme/scheme_request.h"
 #include "runtime/webview/script_messages.h"
 #include "runtime/webview/webview_bounds.h"
@@ -89,6 +91,8 @@ void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   if (native.handlers.ipc_handler) connect_script_messages(view, webkit_web_view_get_user_content_manager(view));
   connect_page_handlers(view, native);
   connect_web_process_termination(view);
+  watch_responsiveness(view);
+  ask_for_proxy_credentials(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));

@@ -95,6 +95,67 @@ TEST(WebProcess, AKilledWebProcessIsReplacedAndThePageAnswersWhileNothingOfTheDe
   app.wait();
 }
 
+// Waits for a mapped window with this title; fails naming it after 40 s.
+std::optional<x11::WindowInfo> wait_for_window(const std::string& title) {
+  for (auto until = std::chrono::steady_clock::now() + 40s; std::chrono::steady_clock::now() < until;) {
+    if (auto found = x11::find_window(title)) return found;
+    std::this_thread::sleep_for(50ms);
+  }
+  ADD_FAILURE() << "no window titled \"" << title << "\" after 40 s";
+  return std::nullopt;
+}
+
+bool wait_until_gone(const std::string& title) {
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+    if (!x11::find_window(title)) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// The page asks for a busy loop (through a command that evaluates it) while /spin says so.
+constexpr const char* kSpinningPage = R"(
+  const I = window.__CORVEL_INTERNALS__;
+  (async () => {
+    const echo = await I.invoke('plugin:test|echo', {n: 1});
+    await report({kind: 'shown', echo});
+    if ((await (await fetch('/spin')).text()) === 'yes') I.invoke('plugin:test|spin', {});
+  })();
+)";
+const std::string kNotResponding = "Corvel Test's page is not responding";
+
+TEST(WebProcess, APageThatStopsAnsweringGetsTheDialogWhoseReloadBringsBackAPageThatAnswers) {
+  LoopbackServer server;
+  TempDir data;
+  server.page("/", corvel_test::test_page(kSpinningPage));
+  server.page("/spin", "yes", "text/plain");
+  AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_URL", server.url("/")}, {"XDG_DATA_HOME", data.str()}});
+  wait_for_report(server, app, "shown");
+  std::optional<x11::WindowInfo> window = wait_for_window("Corvel Test");
+  ASSERT_TRUE(window);
+  // WebKit finds a web process unresponsive when it does not take what is sent to it, as a
+  // person's key presses: they click and type now and then while waiting.
+  std::optional<x11::WindowInfo> dialog;
+  for (auto until = std::chrono::steady_clock::now() + 60s; !dialog && std::chrono::steady_clock::now() < until;) {
+    x11::xdotool("mousemove --window " + std::to_string(window->id) + " 100 100 click 1 key a");
+    std::this_thread::sleep_for(1s);
+    dialog = x11::find_window(kNotResponding);
+  }
+  ASSERT_TRUE(dialog) << "no window titled \"" << kNotResponding << "\" after 60 s\n" << app.err();
+  EXPECT_EQ(dialog->transient_for, window->id);
+  x11::screenshot("/tmp/corvel-not-responding.png");
+
+  server.page("/spin", "no", "text/plain");
+  x11::xdotool("windowfocus --sync " + std::to_string(dialog->id) + " key alt+r");
+  nlohmann::json shown = wait_for_report(server, app, "shown");
+  EXPECT_EQ(shown["echo"]["payload"], (nlohmann::json{{"n", 1}}));
+  EXPECT_TRUE(wait_until_gone(kNotResponding));
+  EXPECT_NE(app.err().find("the web process of `main` was stopped by the application"), std::string::npos)
+      << app.err();
+  app.terminate();
+  app.wait();
+}
+
 TEST(WebProcess, TheProductReloadsOnceThenShowsItsStoppedPageWhoseReloadBringsTheSignInPageBack) {
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
   server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"));
