@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,14 @@
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace {
 
@@ -86,8 +95,13 @@ TEST(WebProcess, AKilledWebProcessIsReplacedAndThePageAnswersWhileNothingOfTheDe
     if (kill_count == 5) resident_after_five = corvel_test::resident_kb(app.pid());
   }
   // Twenty dead pages' calls, subscriptions and requests would show; a few MB is the allocator's.
+  // Under AddressSanitizer freed memory is held back on purpose, and LeakSanitizer reports leaks.
+#if !defined(UNDER_ADDRESS_SANITIZER)
   const long growth = corvel_test::resident_kb(app.pid()) - resident_after_five;
   EXPECT_LT(growth, 16 * 1024) << "kB grown from kill 5 to kill 20";
+#else
+  (void)resident_after_five;
+#endif
   EXPECT_NE(app.err().find("the web process of `main` crashed while it showed " + server.url("/") + "; reloading it"),
             std::string::npos)
       << app.err();
@@ -158,7 +172,10 @@ TEST(WebProcess, APageThatStopsAnsweringGetsTheDialogWhoseReloadBringsBackAPageT
 
 TEST(WebProcess, TheProductReloadsOnceThenShowsItsStoppedPageWhoseReloadBringsTheSignInPageBack) {
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
-  server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"));
+  // Never from a cache: each load of the sign-in page is the page as the test last set it.
+  const std::map<std::string, std::string> no_store{{"Cache-Control", "no-store"}};
+  server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"), "text/html",
+               no_store);
   TempDir data;
   AppProcess app(NUVEL_LOOPBACK_BINARY,
                  {{"XDG_DATA_HOME", data.str()}, {"G_MESSAGES_DEBUG", "corvel::manager::webview"}});
@@ -182,7 +199,8 @@ TEST(WebProcess, TheProductReloadsOnceThenShowsItsStoppedPageWhoseReloadBringsTh
   // going back from it leads to the sign-in page as it was before, not to the stopped page.
   server->page("/", corvel_test::test_page("report({kind: 'signed-in-again', history: history.length});"
                                           "if (history.length === 2 && !sessionStorage.back) {"
-                                          "  sessionStorage.back = '1'; history.back(); }"));
+                                          "  sessionStorage.back = '1'; history.back(); }"),
+               "text/html", no_store);
   x11::xdotool("windowfocus --sync " + std::to_string(window.id) + " key Return");
   EXPECT_EQ(wait_for_report(*server, app, "signed-in-again")["history"], 2);
   EXPECT_EQ(wait_for_report(*server, app, "signed-in-again")["history"], 2);
