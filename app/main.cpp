@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/sign_in_policy.h"
+#include "app/stopped_page.h"
 #include "app/unreachable_page.h"
 #include "engine/start.h"
 
@@ -16,5 +17,6 @@ int main() {
   builder.navigation_policy(std::move(*policy));
   builder.setup([](corvel::App&) -> corvel::Result<void, std::string> { return {}; });
   builder.on_load_failed(nuvel::on_load_failed);
+  builder.on_web_process_terminated(nuvel::on_web_process_terminated);
   corvel::start(std::move(builder), nuvel::make_context);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the product shows when its sign-in page cannot be loaded: its own embedded page, which
 // says why in plain words, names the address it tried and offers to try again. A certificate
-// failure shows the certificate's problems and nothing of the page; there is no way past it.
+// failure shows the certificate's problems and nothing of the page; there is no way past it. A
+// proxy's refusal names the proxy and what it answered.
 #include <optional>
 #include <string>
 

@@ -151,6 +151,10 @@ Builder& Builder::on_load_failed(LoadFailedHandler handler) {
   on_load_failed_ = std::move(handler);
   return *this;
 }
+Builder& Builder::on_web_process_terminated(WebProcessTerminatedHandler handler) {
+  on_web_process_terminated_ = std::move(handler);
+  return *this;
+}
 Builder& Builder::on_window_event(WindowEventHook listener) {
   window_event_listeners_.push_back(std::move(listener));
   return *this;
@@ -180,6 +184,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   webviews.invoke_handler = std::move(invoke_handler_);
   webviews.on_page_load = std::move(on_page_load_);
   webviews.on_load_failed = std::move(on_load_failed_);
+  webviews.on_web_process_terminated = std::move(on_web_process_terminated_);
   webviews.channel_interceptor = std::move(channel_interceptor_);
   webviews.navigation_policy = std::move(navigation_policy_);
   for (auto& [scheme, handler] : uri_scheme_protocols_) webviews.register_uri_scheme_protocol(scheme, std::move(handler));

@@ -55,6 +55,9 @@ class Builder {
   Builder& on_page_load(WebviewManager::PageLoadHandler handler);
   // Asked for every failed main-frame load of every webview (main thread).
   Builder& on_load_failed(LoadFailedHandler handler);
+  // Asked when the web process of a webview's page ends (main thread). Without one, the engine
+  // logs a warning naming the reason and reloads the page.
+  Builder& on_web_process_terminated(WebProcessTerminatedHandler handler);
   Builder& on_window_event(WindowEventHook listener);
   Builder& on_webview_event(WebviewEventHook listener);
   Builder& on_menu_event(MenuManager::AppListener listener);
@@ -75,6 +78,7 @@ class Builder {
   WebviewManager::InvokeHandler invoke_handler_;
   WebviewManager::PageLoadHandler on_page_load_;
   LoadFailedHandler on_load_failed_;
+  WebProcessTerminatedHandler on_web_process_terminated_;
   WebviewManager::ChannelInterceptor channel_interceptor_;
   std::optional<NavigationPolicy> navigation_policy_;
   std::vector<std::unique_ptr<Plugin>> plugins_;

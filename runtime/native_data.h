@@ -55,6 +55,17 @@ struct WebviewNative {
   // DOM `buttons` bits of the back (8) and forward (16) mouse buttons held down.
   int held_buttons = 0;
   DragState drag;
+  // The main-frame load in progress, as far as WebKit's failure report needs it: whether a
+  // decision of the engine's own interrupted it (a navigation step it denied, a download), and
+  // the response its main resource got.
+  struct MainLoad {
+    bool interrupted_by_engine = false;
+    std::optional<unsigned> status;
+    bool attachment = false;
+  } main_load;
+  // A web process that stopped answering: the wait before the dialog, and the dialog.
+  guint unresponsive_timer = 0;
+  GtkWidget* unresponsive_dialog = nullptr;
   bool destroyed = false;
 
   static WebviewNative* of(WebKitWebView* view);

@@ -73,6 +73,9 @@ struct WebviewAttributes {
   std::optional<Rect> bounds;
   bool auto_resize = false;
   std::optional<std::filesystem::path> web_extensions_directory;
+  // Web content in the web engine's bubblewrap sandbox, where it can start. Decided by the first
+  // webview of a web context (the sandbox is the context's, set before its first web view).
+  bool sandbox = true;
   // The webview whose page asked for this one (window.open, a link with a target): the new web view
   // is related to it (same web process and session, so `window.opener` works) and WebKit loads the
   // page's request itself. It is shown once WebKit says it is ready, sized by the page's window
@@ -104,6 +107,7 @@ struct LoadFailure {
   enum class Kind {
     Network,  // no network, unknown host, refused connection, timeout, broken transport
     Tls,      // the server's certificate was not accepted
+    Proxy,    // the proxy the address goes through refused to connect to it
     Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
   };
   enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };
@@ -111,6 +115,19 @@ struct LoadFailure {
   std::string url;      // the address it tried
   std::string message;  // the web engine's own text
   std::vector<CertificateProblem> certificate_problems;  // Tls only
+  std::string proxy;         // Proxy only: the proxy's address
+  unsigned http_status = 0;  // Proxy only: the status it answered
+};
+
+// The web engine's process that ran a webview's page ended.
+struct WebProcessTermination {
+  enum class Reason {
+    Crashed,              // it crashed, or something killed it
+    ExceededMemoryLimit,  // the web engine stopped it for using too much memory
+    TerminatedByEngine,   // the application asked for it (a page that stopped answering)
+  };
+  Reason reason = Reason::Crashed;
+  std::string url;  // the address it was showing; empty when none
 };
 
 struct NewWindowAnswer {
@@ -133,6 +150,9 @@ struct PendingWebview {
   // A failed main-frame load: the address of a page to show instead, or none for the web
   // engine's own error page.
   std::function<std::optional<std::string>(const LoadFailure&)> load_failed_handler;
+  // The page's web process ended (the page is gone; its requests were finished): the address of a
+  // page to load instead, or none to reload the page.
+  std::function<std::optional<std::string>(const WebProcessTermination&)> web_process_terminated_handler;
   // Download started: URL and proposed destination (may be changed); answers whether to proceed.
   std::function<bool(const std::string& url, std::filesystem::path& destination)> download_started_handler;
   std::function<void(const std::string& url, std::optional<std::filesystem::path> path, bool success)>

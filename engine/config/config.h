@@ -45,6 +45,8 @@ struct SecurityConfig {
   std::optional<Csp> csp;
   std::optional<Csp> dev_csp;
   bool freeze_prototype = false;
+  // Web content runs in the web engine's bubblewrap sandbox where it can start.
+  bool sandbox = true;
   DisabledCspModificationKind dangerous_disable_asset_csp_modification;
   AssetProtocolConfig asset_protocol;
   PatternKind pattern;

@@ -206,6 +206,15 @@ void Listeners::unlisten_all_js(const std::string& webview_label) {
   js_listeners_.erase(webview_label);
 }
 
+size_t Listeners::js_listener_count(const std::string& webview_label) const {
+  std::lock_guard lock(js_mutex_);
+  auto found = js_listeners_.find(webview_label);
+  if (found == js_listeners_.end()) return 0;
+  size_t count = 0;
+  for (const auto& [event, handlers] : found->second) count += handlers.size();
+  return count;
+}
+
 bool Listeners::has_js_listener(const std::string& window_label, const std::string& event) const {
   using Kind = EventTarget::Kind;
   std::lock_guard lock(js_mutex_);

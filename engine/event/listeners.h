@@ -72,6 +72,8 @@ class Listeners {
   // Removes the subscription with this id from every webview's table.
   void unlisten_js(const std::string& event, uint32_t id);
   void unlisten_all_js(const std::string& webview_label);
+  // How many script subscriptions the webview's page holds.
+  size_t js_listener_count(const std::string& webview_label) const;
   // True when a script subscription to `event` targets this window as `Window` or `WebviewWindow`.
   bool has_js_listener(const std::string& window_label, const std::string& event) const;
 

@@ -13,6 +13,7 @@
 #include "engine/manager/navigation_policy.h"
 #include "engine/manager/registry.h"
 #include "engine/webview/load_failure_handler.h"
+#include "engine/webview/web_process_handler.h"
 #include "engine/webview/webview.h"
 #include "runtime/scheme/http.h"
 #include "runtime/pending.h"
@@ -50,6 +51,7 @@ class WebviewManager : public Registry<Webview> {
   PageLoadHandler on_page_load;
   PermissionHandler on_permission;
   LoadFailedHandler on_load_failed;
+  WebProcessTerminatedHandler on_web_process_terminated;
   ChannelInterceptor channel_interceptor;
   std::optional<NavigationPolicy> navigation_policy;
   std::vector<WebviewEventHook> event_listeners;

@@ -13,6 +13,7 @@
 #include "engine/url/url.h"
 #include "engine/url/utf8.h"
 #include "engine/webview/load_failure_handler.h"
+#include "engine/webview/web_process_handler.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -196,6 +197,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   pending.label = builder.label;
   pending.attributes = std::move(builder.attributes);
   pending.attributes.url = *url;
+  pending.attributes.sandbox = manager->config().app.security.sandbox;
   pending.uri_scheme_handlers = std::move(builder.uri_scheme_handlers);
   pending.download_started_handler = std::move(builder.download_started_handler);
   pending.download_completed_handler = std::move(builder.download_completed_handler);
@@ -208,6 +210,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   install_load_committed_handler(manager, pending);
   install_permission_handler(manager, pending, std::move(builder.permission_handler));
   install_load_failed_handler(manager, pending);
+  install_web_process_terminated_handler(manager, pending);
   std::weak_ptr<AppManager> weak = manager;
   pending.ipc_handler = [weak](const DetachedWebview& webview, std::string uri, std::string body) {
     if (auto m = weak.lock()) handle_ipc_post_message(m, webview, std::move(uri), std::move(body));

@@ -25,12 +25,16 @@ bool showing_document(WebKitWebView* view, const std::string& page) {
 
 // Shows the handler's page, if it names one; true when the web engine's error page is not wanted.
 // A failure page whose own retry failed is replaced where it stands, so failed retries do not pile
-// up in the history.
+// up in the history. A failure nobody takes up is logged: WebKit shows nothing for some of them.
 bool replace_with_handler_page(WebKitWebView* view, const LoadFailure& failure) {
   WebviewNative* native = WebviewNative::of(view);
-  if (!native || native->destroyed || !native->handlers.load_failed_handler) return false;
-  std::optional<std::string> page = native->handlers.load_failed_handler(failure);
-  if (!page) return false;
+  if (!native || native->destroyed) return false;
+  std::optional<std::string> page;
+  if (native->handlers.load_failed_handler) page = native->handlers.load_failed_handler(failure);
+  if (!page) {
+    log::warn(kTarget, "loading " + std::string(document_of(failure.url)) + " failed: " + failure.message);
+    return false;
+  }
   log::debug(kTarget, "loading " + failure.url + " failed (" + failure.message + "); showing " + *page);
   if (showing_document(view, *page)) {
     evaluate_now(view, "location.replace(" +
@@ -41,9 +45,53 @@ bool replace_with_handler_page(WebKitWebView* view, const LoadFailure& failure) 
   return true;
 }
 
+bool is_policy_interruption(const GError* error) {
+  return error && error->domain == WEBKIT_POLICY_ERROR &&
+         error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
+}
+
+// The proxy the web engine's network process uses for `url`: the webview's own, else the one the
+// system's proxy resolver names (the network process asks the same resolver); empty for none.
+std::string proxy_for(const WebviewNative& native, const std::string& url) {
+  if (native.handlers.attributes.proxy_url) return *native.handlers.attributes.proxy_url;
+  GError* error = nullptr;
+  gchar** proxies = g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &error);
+  std::string proxy;
+  if (proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0) proxy = proxies[0];
+  g_strfreev(proxies);
+  if (error) g_error_free(error);
+  return proxy;
+}
+
+// WebKit reports a main-frame load that a response decision stopped as "interrupted by a policy
+// change", whoever decided. The engine's own decisions are no failures; the rest are.
+std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::string& url, const GError* error) {
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native) return std::nullopt;
+  const WebviewNative::MainLoad& load = native->main_load;
+  if (load.interrupted_by_engine || load.attachment) return std::nullopt;
+  LoadFailure failure;
+  failure.url = url;
+  failure.proxy = proxy_for(*native, url);
+  failure.kind = interrupted_load_kind(url, load.status, failure.proxy);
+  if (failure.kind == LoadFailure::Kind::Proxy) {
+    failure.http_status = *load.status;
+    failure.message = "the proxy " + failure.proxy + " refused the connection (" + std::to_string(*load.status) + ")";
+  } else {
+    failure.proxy.clear();
+    failure.message = error->message;
+    if (load.status) failure.message += " (the server answered " + std::to_string(*load.status) + ")";
+  }
+  return failure;
+}
+
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error, gpointer) {
   // A failure after the commit leaves a partly shown page, which stays as it is.
   if (event != WEBKIT_LOAD_STARTED || !failing_uri || !parses_as_url(failing_uri)) return FALSE;
+  if (is_policy_interruption(error)) {
+    std::optional<LoadFailure> failure = interrupted_failure(view, failing_uri, error);
+    return failure ? replace_with_handler_page(view, *failure) : FALSE;
+  }
   std::optional<LoadFailure::Kind> kind = load_failure_kind(error);
   if (!kind) return FALSE;
   LoadFailure failure;
@@ -65,6 +113,34 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
   return replace_with_handler_page(view, failure);
 }
 
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  WebviewNative* native = WebviewNative::of(view);
+  if (native && event == WEBKIT_LOAD_STARTED) native->main_load = {};
+}
+
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  char* disposition = nullptr;
+  bool attachment = headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+                    g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+// Only watches: WebKit's own decision stands (it downloads attachments and stops what it cannot
+// show).
+gboolean on_decide_response(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  WebviewNative* native = WebviewNative::of(view);
+  if (!native || !webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  native->main_load.status = webkit_uri_response_get_status_code(response);
+  native->main_load.attachment = is_attachment(response);
+  return FALSE;
+}
+
 }  // namespace
 
 std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {
@@ -77,10 +153,7 @@ std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {
       default: return LoadFailure::Kind::Other;
     }
   }
-  if (error->domain == WEBKIT_POLICY_ERROR) {
-    if (error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) return std::nullopt;
-    return LoadFailure::Kind::Other;
-  }
+  if (error->domain == WEBKIT_POLICY_ERROR) return LoadFailure::Kind::Other;
   if (error->domain == WEBKIT_PLUGIN_ERROR && error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) return std::nullopt;
   if (error->domain == G_IO_ERROR) {
     if (error->code == G_IO_ERROR_CANCELLED) return std::nullopt;
@@ -112,7 +185,24 @@ std::vector<LoadFailure::CertificateProblem> certificate_problems(GTlsCertificat
   return problems;
 }
 
+LoadFailure::Kind interrupted_load_kind(const std::string& url, std::optional<unsigned> status,
+                                       const std::string& proxy) {
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  const bool secure = scheme && g_ascii_strcasecmp(scheme, "https") == 0;
+  g_free(scheme);
+  // Through a proxy, a secure address is reached by asking the proxy to connect (CONNECT); its
+  // refusal is all the response there is, and it never comes from the server.
+  if (secure && !proxy.empty() && status && *status >= 400) return LoadFailure::Kind::Proxy;
+  return LoadFailure::Kind::Other;
+}
+
+void note_engine_interruption(WebKitWebView* view) {
+  if (WebviewNative* native = WebviewNative::of(view)) native->main_load.interrupted_by_engine = true;
+}
+
 void connect_load_failure_handler(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_response), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), nullptr);
 }

@@ -8,12 +8,16 @@
 #include "runtime/native_data.h"
 #include "runtime/webview/page_opened_view.h"
 #include "runtime/webview/proxy_url.h"
+#include "runtime/webview/sandbox.h"
+#include "runtime/webview/proxy_credentials.h"
+#include "runtime/webview/unresponsive_dialog.h"
 #include "runtime/scheme/scheme_request.h"
 #include "runtime/webview/script_messages.h"
 #include "runtime/webview/webview_bounds.h"
 #include "runtime/webview/webview_dispatcher.h"
 #include "runtime/webview/webview_handlers.h"
 #include "runtime/webview/webview_settings.h"
+#include "runtime/webview/web_process_termination.h"
 #include "runtime/window/window_geometry.h"
 
 namespace corvel {
@@ -28,16 +32,18 @@ struct ChosenContext {
 };
 
 ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, const WebContextStore::Key& key,
-                             const std::string& label, bool incognito) {
-  auto on_created = [&runtime](WebKitWebContext* created, bool automation) {
+                             const std::string& label, bool incognito, bool sandbox) {
+  auto on_created = [&runtime, sandbox](WebKitWebContext* created, bool automation) {
     connect_download_handlers(created);
     if (automation) connect_automation(created, runtime);
+    if (sandbox) enable_sandbox_where_possible(created);
   };
   WebContextStore::Acquired shared =
       runtime->web_contexts.acquire(key, label, automation_requested_by_environment(), on_created);
   if (!incognito) return {WEBKIT_WEB_CONTEXT(g_object_ref(shared.context)), shared.automation, false};
   WebKitWebContext* ephemeral = webkit_web_context_new_ephemeral();
   connect_download_handlers(ephemeral);
+  if (sandbox) enable_sandbox_where_possible(ephemeral);
   return {ephemeral, false, true};
 }
 
@@ -84,6 +90,9 @@ void register_schemes(const std::shared_ptr<RuntimeContext>& runtime, const Chos
 void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   if (native.handlers.ipc_handler) connect_script_messages(view, webkit_web_view_get_user_content_manager(view));
   connect_page_handlers(view, native);
+  connect_web_process_termination(view);
+  watch_responsiveness(view);
+  ask_for_proxy_credentials(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));
@@ -120,7 +129,8 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
     if (!opener) return fail(RuntimeError(RuntimeError::Kind::CreateWebview, "the web view that opened it is gone"));
   }
   const WebContextStore::Key key = opener ? opener->context_key : pending.attributes.data_directory;
-  ChosenContext chosen = choose_context(context, key, label, pending.attributes.incognito && !opener);
+  ChosenContext chosen =
+      choose_context(context, key, label, pending.attributes.incognito && !opener, pending.attributes.sandbox);
   if (opener) {
     g_object_unref(chosen.context);
     chosen.context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_view_get_context(opener->view)));

@@ -32,6 +32,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   if (native->handlers.navigation_handler(navigation_action(view, action, uri))) {
     webkit_policy_decision_use(decision);
   } else {
+    note_engine_interruption(view);
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;
@@ -176,6 +177,7 @@ void on_download_finished(WebKitDownload* download, gpointer) {
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  if (WebKitWebView* view = webkit_download_get_web_view(download)) note_engine_interruption(view);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
   g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
@@ -191,7 +193,7 @@ void connect_page_handlers(WebKitWebView* view, const WebviewNative& native) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   // A view its page opened closes with its window instead (page_opened_view).
   if (!h.attributes.opener) g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);
-  if (h.load_failed_handler) connect_load_failure_handler(view);
+  connect_load_failure_handler(view);
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroy), nullptr);
 }
 

@@ -123,6 +123,16 @@ bool handle(corvel::Invoke invoke) {
     ++holds;  // the invoke, and with it the only responder, is dropped unanswered
   } else if (command == "holds") {
     invoke.resolver.resolve(holds.load());
+  } else if (command == "spin") {
+    // Keeps the page's main thread busy for good: its web process stops answering.
+    if (auto evaluated = invoke.message.webview.eval("while (true) {}"); !evaluated) {
+      return invoke.resolver.reject_error(evaluated.error()), true;
+    }
+    invoke.resolver.resolve(nullptr);
+  } else if (command == "listeners") {
+    // The script subscriptions of the calling page, as the engine holds them.
+    invoke.resolver.resolve(
+        invoke.message.webview.app_handle().manager()->listeners().js_listener_count(invoke.message.webview.label()));
   } else if (command == "window_menu") {
     window_menu(invoke);
   } else if (command == "open_window") {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/app_process.h"
+#include "tests/support/loopback_proxy.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using corvel_test::AppProcess;
+using corvel_test::LoopbackProxy;
 using corvel_test::LoopbackServer;
 using corvel_test::TempDir;
 namespace x11 = corvel_test::x11;
@@ -282,6 +284,29 @@ TEST(Unreachable, ASelfSignedCertificateShowsItsProblemAndNothingOfThePage) {
   press_return(window.id);
   ASSERT_TRUE(app->wait_for_out(shown, 2)) << app->out() << app->err();
   EXPECT_EQ(server->requests(), 0u);
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
+// The product's own build (its secure remote address) behind a proxy that refuses to connect to
+// it, as a corporate proxy does for a host it does not allow; the proxy is taken from the
+// environment, as a desktop session sets it.
+TEST(Unreachable, AProxyRefusingTheConnectionShowsThePageNamingTheProxyAndRetryAsksItAgain) {
+  LoopbackProxy proxy("502 Bad Gateway");
+  TempDir data_home;
+  auto app = start(NUVEL_AUTH_BINARY, data_home,
+                   {{"https_proxy", proxy.url()}, {"http_proxy", proxy.url()}, {"no_proxy", ""}});
+  const std::string shown = "showing " + kUnreachable + "?problem=proxy&proxy=http%3A%2F%2F127.0.0.1%3A" +
+                            std::to_string(proxy.port()) + "&status=502&address=https%3A%2F%2Fauth.nuvel.com%2F";
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
+  EXPECT_TRUE(proxy.wait_for_request("CONNECT auth.nuvel.com:443 "));
+  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
+  x11::screenshot("/tmp/nuvel-proxy-refused.png");
+
+  // Retry goes through the proxy again, and meets the same refusal.
+  const size_t asked = proxy.requests().size();
+  press_return(window.id);
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 2)) << app->out() << app->err();
+  EXPECT_GT(proxy.requests().size(), asked);
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/processes.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -36,6 +38,36 @@ std::optional<ProcState> proc_state(int pid) {
 bool ended(int pid) {
   std::optional<ProcState> state = proc_state(pid);
   return !state || state->state == 'Z';
+}
+
+std::vector<int> descendants_named(int root, const std::string& name) {
+  std::map<int, int> parents;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::optional<ProcState> state = proc_state(std::stoi(pid));
+    if (state && state->state != 'Z') parents[std::stoi(pid)] = state->parent;
+  }
+  std::vector<int> found;
+  for (const auto& [pid, parent] : parents) {
+    bool below = false;
+    for (int at = parent, steps = 0; at > 1 && steps < 64 && !below; ++steps) {
+      below = at == root;
+      auto up = parents.find(at);
+      at = up == parents.end() ? 0 : up->second;
+    }
+    if (below && std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == name) {
+      found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+long resident_kb(int pid) {
+  std::string status = read_proc_file("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
 std::vector<int> children_running(int parent, const std::filesystem::path& binary) {

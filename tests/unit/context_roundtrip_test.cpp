@@ -47,6 +47,7 @@ TEST(CompiledContext, HoldsEverySection) {
   EXPECT_EQ(directives.at("img-src"), (corvel::CspDirectiveSources{"'self'", "data:"}));
   EXPECT_EQ(std::get<std::string>(security.dev_csp->value), "default-src *");
   EXPECT_TRUE(security.freeze_prototype);
+  EXPECT_FALSE(security.sandbox);
   EXPECT_FALSE(security.dangerous_disable_asset_csp_modification.can_modify("style-src"));
   EXPECT_TRUE(security.dangerous_disable_asset_csp_modification.can_modify("img-src"));
   EXPECT_EQ(security.asset_protocol.scope, std::vector<std::string>{"$APPDATA/**"});

@@ -19,6 +19,13 @@ LoadFailure failure(Kind kind, std::string url, std::vector<Problem> problems = 
   return f;
 }
 
+LoadFailure proxy_refusal(std::string url, std::string proxy, unsigned status) {
+  LoadFailure f = failure(Kind::Proxy, std::move(url));
+  f.proxy = std::move(proxy);
+  f.http_status = status;
+  return f;
+}
+
 TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
   struct Case {
     LoadFailure failure;
@@ -34,6 +41,9 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
       {failure(Kind::Tls, "HTTPS://auth.nuvel.com/", {Problem::Other}),
        "corvel://localhost/"
        "unreachable.html?problem=certificate&certificate=other&address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
+      {proxy_refusal("https://auth.nuvel.com/", "http://proxy.corp:3128", 502),
+       "corvel://localhost/unreachable.html?problem=proxy&proxy=http%3A%2F%2Fproxy.corp%3A3128&status=502"
+       "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
       // The web engine's own handling: not about reaching a server, or not a web address.
       {failure(Kind::Other, "https://auth.nuvel.com/"), std::nullopt},
       {failure(Kind::Network, "corvel://localhost/unreachable.html?problem=network"), std::nullopt},
@@ -45,14 +55,15 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
   }
 }
 
-TEST(LoadFailureKind, CancelledAndInterruptedLoadsAreNoFailures) {
+TEST(LoadFailureKind, CancelledLoadsAreNoFailures) {
   struct Case {
     GQuark domain;
     int code;
     std::optional<Kind> kind;
   } cases[] = {
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, std::nullopt},
-      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, std::nullopt},
+      // Whether the engine's own decision interrupted it is known only to the web view (below).
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, Kind::Other},
       {WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD, std::nullopt},
       {G_IO_ERROR, G_IO_ERROR_CANCELLED, std::nullopt},
       {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, Kind::Network},
@@ -70,6 +81,28 @@ TEST(LoadFailureKind, CancelledAndInterruptedLoadsAreNoFailures) {
     GError* error = g_error_new_literal(c.domain, c.code, "x");
     EXPECT_EQ(corvel::load_failure_kind(error), c.kind) << g_quark_to_string(c.domain) << " " << c.code;
     g_error_free(error);
+  }
+}
+
+// A load some response decision stopped that was not the engine's: only an error status on the
+// way to a secure address through a proxy is the proxy's refusal (it answered the CONNECT).
+TEST(InterruptedLoadKind, AnErrorStatusThroughAProxyToASecureAddressIsTheProxysRefusal) {
+  struct Case {
+    std::string url;
+    std::optional<unsigned> status;
+    std::string proxy;
+    Kind kind;
+  } cases[] = {
+      {"https://auth.nuvel.com/", 502, "http://127.0.0.1:3128", Kind::Proxy},
+      {"HTTPS://auth.nuvel.com/", 403, "socks5://10.0.0.1:1080", Kind::Proxy},
+      {"https://auth.nuvel.com/", 502, "", Kind::Other},
+      {"https://auth.nuvel.com/", 200, "http://127.0.0.1:3128", Kind::Other},
+      {"https://auth.nuvel.com/", std::nullopt, "http://127.0.0.1:3128", Kind::Other},
+      // A plain address through a proxy gets the proxy's error page as its response.
+      {"http://auth.nuvel.com/", 502, "http://127.0.0.1:3128", Kind::Other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(corvel::interrupted_load_kind(c.url, c.status, c.proxy), c.kind) << c.url << " " << c.proxy;
   }
 }
 

@@ -81,6 +81,7 @@ ShapeRef security_shape(const PermissionCatalogue& catalogue) {
       {"csp", csp_shape("Content security policy of the embedded pages.")},
       {"devCsp", csp_shape("Content security policy of development builds.")},
       {"freezePrototype", boolean("Freeze Object.prototype before page scripts run.")},
+      {"sandbox", boolean("Run web content in the web engine's bubblewrap sandbox where it can start (default true).")},
       {"dangerousDisableAssetCspModification",
        one_of({boolean(), array(text())}, "true, or the directives the engine leaves untouched.")},
       {"assetProtocol", object({{"scope", array(text("A path pattern."))}, {"enable", boolean()}})},
@@ -169,6 +170,7 @@ void read_security(const JsonNode& node, const std::string& file, ConfigFile& ou
   if (const JsonNode* csp = node.find("csp")) security.csp = read_csp(*csp);
   if (const JsonNode* csp = node.find("devCsp")) security.dev_csp = read_csp(*csp);
   if (const JsonNode* freeze = node.find("freezePrototype")) security.freeze_prototype = freeze->scalar.get<bool>();
+  if (const JsonNode* sandbox = node.find("sandbox")) security.sandbox = sandbox->scalar.get<bool>();
   if (const JsonNode* disabled = node.find("dangerousDisableAssetCspModification")) {
     if (disabled->kind == JsonNode::Kind::Boolean) {
       security.dangerous_disable_asset_csp_modification.value = disabled->scalar.get<bool>();

@@ -215,6 +215,7 @@ void write_security(Writer& w, const SecurityConfig& security) {
   if (security.csp) w.line(at + "csp = " + cpp_csp(*security.csp) + ";");
   if (security.dev_csp) w.line(at + "dev_csp = " + cpp_csp(*security.dev_csp) + ";");
   if (security.freeze_prototype) w.line(at + "freeze_prototype = true;");
+  if (!security.sandbox) w.line(at + "sandbox = false;");
   const auto& disabled = security.dangerous_disable_asset_csp_modification.value;
   if (const auto* flag = std::get_if<bool>(&disabled)) {
     if (*flag) w.line(at + "dangerous_disable_asset_csp_modification.value = true;");
