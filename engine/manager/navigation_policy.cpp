@@ -29,22 +29,31 @@ std::string related_label(const std::string& opener) {
   return opener + std::string(kPopupInfix) + std::to_string(next.fetch_add(1));
 }
 
-// Why a page may not open this pop-up, as browsers keep pop-ups: one user gesture opens one
+// Whether a page may open this pop-up, as browsers keep pop-ups: one user gesture opens one
 // (WebKit says "gesture" for every window.open a click handler makes), and a page with its
-// pop-ups keeps at most `kMaxOpenPopups` open. Main thread, where every new-window request comes.
-std::optional<std::string> popup_refusal(const AppManager& manager, const NavigationRequest& request) {
-  static std::optional<uint64_t> used_gesture;
-  if (request.user_gesture) {
-    if (used_gesture == request.input_serial) return "its user gesture already opened a pop-up";
+// pop-ups keeps at most `kMaxOpenPopups` open. A refusal is logged once per gesture: a page may
+// ask a thousand times in one handler. Main thread, where every new-window request comes.
+bool popup_allowed(const AppManager& manager, const NavigationRequest& request) {
+  static std::optional<uint64_t> used_gesture, warned_gesture;
+  auto refuse = [&](const std::string& why) {
+    if (!request.user_gesture || warned_gesture != request.input_serial) {
+      log::warn(kTarget, "refused a pop-up for `" + address_for_log(request.url) + "` from " + request.webview_label +
+                             ": " + why);
+    }
+    if (request.user_gesture) warned_gesture = request.input_serial;
+    return false;
+  };
+  if (request.user_gesture && used_gesture == request.input_serial) {
+    return refuse("its user gesture already opened one");
   }
   std::string family = request.webview_label.substr(0, request.webview_label.find(kPopupInfix)) + std::string(kPopupInfix);
   size_t open = 0;
   manager.webviews().with_webviews([&](const std::map<std::string, Webview>& webviews) {
     for (const auto& [label, webview] : webviews) open += label.starts_with(family);
   });
-  if (open >= kMaxOpenPopups) return "the page keeps " + std::to_string(open) + " pop-ups open, the most it may";
+  if (open >= kMaxOpenPopups) return refuse("the page keeps " + std::to_string(open) + " pop-ups open, the most it may");
   if (request.user_gesture) used_gesture = request.input_serial;
-  return std::nullopt;
+  return true;
 }
 
 EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& manager,
@@ -96,11 +105,7 @@ NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, co
     case NavigationChoice::Deny:
       return {NewWindowAnswer::Kind::Deny};
     case NavigationChoice::CreateRelated: {
-      if (auto refusal = popup_refusal(*manager, request)) {
-        log::warn(kTarget, "refused a pop-up for `" + address_for_log(request.url) + "` from " + request.webview_label +
-                               ": " + *refusal);
-        return {NewWindowAnswer::Kind::Deny};
-      }
+      if (!popup_allowed(*manager, request)) return {NewWindowAnswer::Kind::Deny};
       auto id = create_related_window(manager, policy, request);
       if (id) return {NewWindowAnswer::Kind::Create, *id};
       log::error(kTarget, "failed to open a window for `" + address_for_log(request.url) + "`: " + id.error().to_string());
