@@ -100,6 +100,7 @@ struct NavigationAction {
   std::string source_url;  // the requesting web view's current address; empty when it has none
   bool user_gesture = false;
   bool link_click = false;
+  uint64_t input_serial = 0;  // the user's presses so far (runtime/loop/user_input.h)
 };
 
 // A main-frame load that failed before anything of its page was shown.

@@ -103,6 +103,14 @@ class Image {
   uint32_t height_ = 0;
 };
 
+// Bytes of RGBA pixels a width x height image needs, for sizes GDK can make (each side at most
+// what an int-sized row of 4-byte pixels allows); none for larger sizes.
+inline std::optional<uint64_t> rgba_byte_count(uint32_t width, uint32_t height) {
+  constexpr uint32_t kMaxSide = INT32_MAX / 4;
+  if (width > kMaxSide || height > kMaxSide) return std::nullopt;
+  return uint64_t{width} * height * 4;
+}
+
 struct Monitor {
   std::optional<std::string> name;
   PhysicalSize size;

@@ -1,5 +1,7 @@
 #include "runtime/webkit_runtime.h"
 
+#include "runtime/loop/user_input.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -22,7 +24,7 @@ bool on_process_main_thread() { return syscall(SYS_gettid) == getpid(); }
 
 void init_gtk() {
   GError* error = nullptr;
-  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return;
+  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return count_user_input();
   std::string reason = error ? error->message : "GTK could not be initialised";
   if (error) g_error_free(error);
   // GTK names the display only when it came from the command line.

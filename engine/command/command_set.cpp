@@ -9,6 +9,7 @@ namespace corvel {
 
 InvokeResponse CommandValue::into_response() && {
   if (is_raw()) return InvokeResponseBody::raw_bytes(std::move(std::get<1>(value_)));
+  if (is_written()) return InvokeResponseBody::json_text(std::move(std::get<2>(value_).text));
   return InvokeResponseBody::json_text(scripts::json_text(json()));
 }
 

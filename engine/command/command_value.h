@@ -2,6 +2,7 @@
 // What a command answers on success: a JSON value (null for "no value"), or raw bytes that never
 // pass through JSON.
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -28,8 +29,16 @@ class CommandValue {
     out.value_ = std::move(bytes);
     return out;
   }
+  // JSON text the command wrote itself, for an answer whose object keys keep their order.
+  static CommandValue written(std::string json_text) {
+    CommandValue out;
+    out.value_ = Written{std::move(json_text)};
+    return out;
+  }
 
   bool is_raw() const { return value_.index() == 1; }
+  bool is_written() const { return value_.index() == 2; }
+  const std::string& written_text() const { return std::get<2>(value_).text; }
   const nlohmann::json& json() const { return std::get<0>(value_); }
   const std::vector<uint8_t>& bytes() const { return std::get<1>(value_); }
 
@@ -37,7 +46,10 @@ class CommandValue {
   InvokeResponse into_response() &&;
 
  private:
-  std::variant<nlohmann::json, std::vector<uint8_t>> value_;
+  struct Written {
+    std::string text;
+  };
+  std::variant<nlohmann::json, std::vector<uint8_t>, Written> value_;
 };
 
 using CommandResult = EngineResult<CommandValue>;

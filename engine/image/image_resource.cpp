@@ -51,12 +51,12 @@ EngineResult<Image> JsImage::into_img(const ResourceTable& table) const {
 }
 
 EngineResult<void> check_icon_size(const Image& image) {
-  uint64_t needed = uint64_t{image.width()} * image.height() * 4;
-  if (image.rgba().size() == needed) return {};
-  return fail(Error(Error::Kind::InvalidIcon,
-                    {"RGBA buffer has " + std::to_string(image.rgba().size()) + " bytes but a " +
-                     std::to_string(image.width()) + "x" + std::to_string(image.height()) + " image needs " +
-                     std::to_string(needed)}));
+  std::string size = std::to_string(image.width()) + "x" + std::to_string(image.height());
+  auto needed = rgba_byte_count(image.width(), image.height());
+  if (!needed) return fail(Error(Error::Kind::InvalidIcon, {"a " + size + " image is larger than GDK can make"}));
+  if (image.rgba().size() == *needed) return {};
+  return fail(Error(Error::Kind::InvalidIcon, {"RGBA buffer has " + std::to_string(image.rgba().size()) +
+                                               " bytes but a " + size + " image needs " + std::to_string(*needed)}));
 }
 
 }  // namespace corvel

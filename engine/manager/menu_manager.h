@@ -36,6 +36,10 @@ class MenuManager {
   // Makes `menu` the application menu (none: no application menu); answers the previous one.
   std::optional<Menu> replace_app_menu(std::optional<Menu> menu);
 
+  // Held by whoever changes the application menu from start to end, so that concurrent changes
+  // each answer the menu they replaced.
+  std::mutex& app_menu_change_mutex() { return app_menu_change_mutex_; }
+
   void stash(const Menu& menu);
   void unstash(const MenuId& id);
   bool is_stashed(const MenuId& id) const;
@@ -45,6 +49,7 @@ class MenuManager {
   std::vector<AppListener> app_listeners_;
   mutable std::mutex window_listeners_mutex_;
   std::map<std::string, WindowListener> window_listeners_;
+  std::mutex app_menu_change_mutex_;
   mutable std::mutex app_menu_mutex_;
   std::optional<Menu> app_menu_;
   mutable std::mutex stash_mutex_;

@@ -1,6 +1,9 @@
 #include "engine/manager/navigation_policy.h"
 
 #include <atomic>
+#include <map>
+#include <optional>
+#include <string_view>
 
 #include "engine/app_manager.h"
 #include "engine/manager/webview_preparation.h"
@@ -18,10 +21,39 @@ void hand_out(const std::string& url) {
   if (auto opened = open_outside(url); !opened) log::warn(kTarget, opened.error().to_string());
 }
 
+constexpr std::string_view kPopupInfix = "-popup-";
+
 // Labels of related windows: the opener's label and a number never used before in this process.
 std::string related_label(const std::string& opener) {
   static std::atomic<unsigned> next{1};
-  return opener + "-popup-" + std::to_string(next.fetch_add(1));
+  return opener + std::string(kPopupInfix) + std::to_string(next.fetch_add(1));
+}
+
+// Whether a page may open this pop-up, as browsers keep pop-ups: one user gesture opens one
+// (WebKit says "gesture" for every window.open a click handler makes), and a page with its
+// pop-ups keeps at most `kMaxOpenPopups` open. A refusal is logged once per gesture: a page may
+// ask a thousand times in one handler. Main thread, where every new-window request comes.
+bool popup_allowed(const AppManager& manager, const NavigationRequest& request) {
+  static std::optional<uint64_t> used_gesture, warned_gesture;
+  auto refuse = [&](const std::string& why) {
+    if (!request.user_gesture || warned_gesture != request.input_serial) {
+      log::warn(kTarget, "refused a pop-up for `" + address_for_log(request.url) + "` from " + request.webview_label +
+                             ": " + why);
+    }
+    if (request.user_gesture) warned_gesture = request.input_serial;
+    return false;
+  };
+  if (request.user_gesture && used_gesture == request.input_serial) {
+    return refuse("its user gesture already opened one");
+  }
+  std::string family = request.webview_label.substr(0, request.webview_label.find(kPopupInfix)) + std::string(kPopupInfix);
+  size_t open = 0;
+  manager.webviews().with_webviews([&](const std::map<std::string, Webview>& webviews) {
+    for (const auto& [label, webview] : webviews) open += label.starts_with(family);
+  });
+  if (open >= kMaxOpenPopups) return refuse("the page keeps " + std::to_string(open) + " pop-ups open, the most it may");
+  if (request.user_gesture) used_gesture = request.input_serial;
+  return true;
 }
 
 EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& manager,
@@ -44,8 +76,8 @@ EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& 
 
 NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
                                      const std::string& webview_label, bool from_popup) {
-  return {kind, action.url, window_origin(action.source_url), action.user_gesture, action.link_click, webview_label,
-          from_popup};
+  return {kind,         action.url, window_origin(action.source_url), action.user_gesture, action.link_click,
+          webview_label, from_popup, action.input_serial};
 }
 
 bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request) {
@@ -73,6 +105,7 @@ NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, co
     case NavigationChoice::Deny:
       return {NewWindowAnswer::Kind::Deny};
     case NavigationChoice::CreateRelated: {
+      if (!popup_allowed(*manager, request)) return {NewWindowAnswer::Kind::Deny};
       auto id = create_related_window(manager, policy, request);
       if (id) return {NewWindowAnswer::Kind::Create, *id};
       log::error(kTarget, "failed to open a window for `" + address_for_log(request.url) + "`: " + id.error().to_string());

@@ -24,7 +24,11 @@ struct NavigationRequest {
   bool link_click = false;
   std::string webview_label;
   bool from_popup = false;  // the requesting webview was itself opened by a page
+  uint64_t input_serial = 0;  // the user's presses so far: which gesture a request comes with
 };
+
+// The pop-ups one page (with the pop-ups it opened, and theirs) keeps open at most.
+constexpr size_t kMaxOpenPopups = 20;
 
 enum class NavigationChoice {
   Allow,          // a navigation goes ahead; a new-window request gets WebKit's default (no view)

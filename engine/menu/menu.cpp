@@ -62,9 +62,32 @@ EngineResult<std::optional<MenuIcon>> menu_icon(const std::optional<ItemIcon>& i
 
 }  // namespace
 
+namespace {
+
+// Releasing a child may release its own children: those wait in the list of the outermost
+// release, so a deep menu goes in a loop rather than in destructors nested as deep as the menu.
+void release_children(std::vector<MenuItemKind> children) {
+  static thread_local std::vector<MenuItemKind>* pending = nullptr;
+  if (pending) {
+    for (auto& child : children) pending->push_back(std::move(child));
+    return;
+  }
+  std::vector<MenuItemKind> list = std::move(children);
+  pending = &list;
+  while (!list.empty()) {
+    std::optional<MenuItemKind> last(std::move(list.back()));
+    list.pop_back();
+    last.reset();
+  }
+  pending = nullptr;
+}
+
+}  // namespace
+
 // The script channel goes with the id; the native object goes on the main thread. Once the loop
 // is gone nothing can run there and the object is left to the process's end.
 MenuInner::~MenuInner() {
+  release_children(std::move(children));
   if (auto channels = app.try_state<MenuChannels>()) channels->remove(id);
   auto holder = std::make_shared<std::shared_ptr<NativeMenuItem>>(std::move(native));
   auto posted = app.runtime()->run_on_main_thread([holder] { holder->reset(); });

@@ -55,9 +55,8 @@ EngineResult<std::optional<Menu>> Window::set_menu(Menu menu) const {
   auto posted = app_handle().runtime()->run_on_main_thread([window, menu] {
     auto native_window = window.dispatcher().gtk_window();
     auto vbox = window.dispatcher().default_vbox();
-    if (!native_window || !vbox) {
-      return log::error(kTarget, "cannot show the menu bar of window " + window.label() + ": it is gone");
-    }
+    // A window closed before this ran has no bar to show: nothing is wrong.
+    if (!native_window || !vbox) return log::debug(kTarget, "no menu bar for window " + window.label() + ": it is gone");
     menu.attach_to(*native_window, *vbox);
   });
   if (!posted) return fail(Error(std::move(posted).error()));
@@ -86,6 +85,7 @@ EngineResult<std::optional<Menu>> Window::remove_menu() const {
 
 EngineResult<std::optional<Menu>> AppHandle::set_menu(Menu menu) const {
   MenuManager& menus = manager_->menus();
+  std::lock_guard change(menus.app_menu_change_mutex());
   if (menus.app_menu()) {
     for (auto& [label, window] : windows()) {
       auto slot = window.menu();
@@ -93,10 +93,9 @@ EngineResult<std::optional<Menu>> AppHandle::set_menu(Menu menu) const {
       if (auto removed = window.remove_menu(); !removed) return fail(std::move(removed).error());
     }
   }
-  std::optional<Menu> previous = menus.replace_app_menu(std::nullopt);
-  if (previous) unstash_unless_used(*this, previous->id());
   menus.stash(menu);
-  menus.replace_app_menu(menu);
+  std::optional<Menu> previous = menus.replace_app_menu(menu);
+  if (previous && previous->id() != menu.id()) unstash_unless_used(*this, previous->id());
   for (auto& [label, window] : windows()) {
     auto slot = window.menu();
     if (slot && !slot->is_app_wide) continue;

@@ -5,12 +5,21 @@
 #include "engine/config/window_config.h"
 #include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
+#include "engine/scripts/template.h"
 #include "engine/window/window_values.h"
 
 namespace corvel {
 
 namespace {
 using Json = nlohmann::json;
+
+// Commands read `label` and their own arguments before they look the webview up: a bad argument
+// is reported before an unknown label.
+EngineResult<void> check_label(const CommandCall& call) {
+  auto label = call.optional_arg<std::string>("label");
+  if (!label) return fail(std::move(label).error());
+  return {};
+}
 
 // A runtime failure answers its text as the engine's `Runtime` error.
 CommandResult done(RuntimeResult<void> posted) {
@@ -20,21 +29,24 @@ CommandResult done(RuntimeResult<void> posted) {
 
 CommandResult create_webview_window(const CommandCall& call) {
   CORVEL_TRY(WindowConfig options, call.text_arg<WindowConfig>("options", text_reader<window_config_from_text>));
+  if (auto problem = window_values::title_problem(options.title)) {
+    return fail(Error::invalid_args(call.command(), "options", "invalid value: " + *problem));
+  }
   CORVEL_CHECK(WindowBuilder::from_config(call.app(), options).with_webview(WebviewBuilder::from_config(options)));
   return nullptr;
 }
 
 CommandResult create_webview(const CommandCall&) { return fail(Error(Error::Kind::UnstableFeatureNotSupported)); }
 
+// Written by hand: each reference's keys go in their documented order, `window_label` first.
 CommandResult get_all_webviews(const CommandCall& call) {
-  Json out = Json::array();
+  std::string out = "[";
   for (const auto& [label, webview] : call.app().webviews()) {
-    Json ref = Json::object();
-    ref["window_label"] = webview.window_label();
-    ref["label"] = label;
-    out.push_back(std::move(ref));
+    if (out.size() > 1) out += ',';
+    out += "{\"window_label\":" + scripts::json_text(Json(webview.window_label())) + ",\"label\":" +
+           scripts::json_text(Json(label)) + "}";
   }
-  return out;
+  return CommandValue::written(out + "]");
 }
 
 CommandResult webview_position(const CommandCall& call) {
@@ -67,32 +79,37 @@ CommandResult set_webview_focus(const CommandCall& call) {
 }
 
 CommandResult set_webview_position(const CommandCall& call) {
+  CORVEL_CHECK(check_label(call));
+  CORVEL_TRY(Position value, call.text_arg<Position>("value", &window_values::read_written<Position, window_values::read_position>));
   CORVEL_TRY(Webview webview, call.labelled_webview());
-  CORVEL_TRY(Position value, call.arg<Position>("value", window_values::read_position));
   return done(webview.dispatcher().set_position(value));
 }
 
 CommandResult set_webview_size(const CommandCall& call) {
+  CORVEL_CHECK(check_label(call));
+  CORVEL_TRY(Size value, call.text_arg<Size>("value", &window_values::read_written<Size, window_values::read_size>));
   CORVEL_TRY(Webview webview, call.labelled_webview());
-  CORVEL_TRY(Size value, call.arg<Size>("value", window_values::read_size));
   return done(webview.dispatcher().set_size(value));
 }
 
 CommandResult set_webview_auto_resize(const CommandCall& call) {
-  CORVEL_TRY(Webview webview, call.labelled_webview());
+  CORVEL_CHECK(check_label(call));
   CORVEL_TRY(bool value, call.arg<bool>("value"));
+  CORVEL_TRY(Webview webview, call.labelled_webview());
   return done(webview.dispatcher().set_auto_resize(value));
 }
 
 CommandResult set_webview_zoom(const CommandCall& call) {
+  CORVEL_CHECK(check_label(call));
+  CORVEL_TRY(double value, call.arg<double>("value", window_values::read_zoom_factor));
   CORVEL_TRY(Webview webview, call.labelled_webview());
-  CORVEL_TRY(double value, call.arg<double>("value"));
   return done(webview.dispatcher().set_zoom(value));
 }
 
 CommandResult set_webview_background_color(const CommandCall& call) {
-  CORVEL_TRY(Webview webview, call.labelled_webview());
+  CORVEL_CHECK(check_label(call));
   CORVEL_TRY(auto value, call.optional_arg<Color>("value", json_reader<color_from_json>));
+  CORVEL_TRY(Webview webview, call.labelled_webview());
   return done(webview.dispatcher().set_background_color(value));
 }
 
@@ -107,8 +124,9 @@ CommandResult clear_all_browsing_data(const CommandCall& call) {
 }
 
 CommandResult reparent(const CommandCall& call) {
-  CORVEL_TRY(Webview webview, call.labelled_webview());
+  CORVEL_CHECK(check_label(call));
   CORVEL_TRY(std::string label, call.arg<std::string>("window"));
+  CORVEL_TRY(Webview webview, call.labelled_webview());
   auto target = call.app().get_window(label);
   if (!target) return fail(Error(Error::Kind::WindowNotFound));
   CORVEL_CHECK(webview.reparent(*target));

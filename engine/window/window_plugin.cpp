@@ -90,7 +90,7 @@ CommandResult action(const CommandCall& call) {
 template <class T, auto Read, auto Post>
 CommandResult with_value(const CommandCall& call) {
   CORVEL_CHECK(check_label(call));
-  CORVEL_TRY(T value, call.arg<T>("value", Read));
+  CORVEL_TRY(T value, call.text_arg<T>("value", &values::read_written<T, Read>));
   CORVEL_TRY(Window window, call.labelled_window());
   CORVEL_CHECK((window.dispatcher().*Post)(std::move(value)));
   return nullptr;
@@ -101,6 +101,10 @@ template <class T, auto Read, auto Post>
 CommandResult with_optional_value(const CommandCall& call) {
   CORVEL_CHECK(check_label(call));
   CORVEL_TRY(std::optional<T> value, call.optional_arg<T>("value", Read));
+  if (value) {
+    // Read again from its text, which still shows a key given twice.
+    CORVEL_TRY(value, call.text_arg<T>("value", &values::read_written<T, Read>));
+  }
   CORVEL_TRY(Window window, call.labelled_window());
   CORVEL_CHECK((window.dispatcher().*Post)(std::move(value)));
   return nullptr;
@@ -111,7 +115,6 @@ CommandResult with_bool(const CommandCall& call) {
   return with_value<bool, &json_read::read_bool, Post>(call);
 }
 
-json_read::Read<std::string> read_title(const Json& value) { return json_read::read_string(value); }
 json_read::Read<int> read_title_bar_style(const Json& value) {
   auto style = json_reader<title_bar_style_from_json>(value);
   if (!style) return fail(std::move(style).error());
@@ -204,6 +207,9 @@ CommandResult set_badge_count(const CommandCall& call) {
 
 CommandResult create(const CommandCall& call) {
   CORVEL_TRY(WindowConfig options, call.text_arg<WindowConfig>("options", text_reader<window_config_from_text>));
+  if (auto problem = values::title_problem(options.title)) {
+    return fail(Error::invalid_args(call.command(), "options", "invalid value: " + *problem));
+  }
   CORVEL_TRY(Window window, WindowBuilder::from_config(call.app(), options).build());
   (void)window;
   return nullptr;
@@ -252,7 +258,7 @@ constexpr Command kCommands[] = {
     {"set_maximizable", Runs::task, with_bool<&Dispatch::set_maximizable>},
     {"set_minimizable", Runs::task, with_bool<&Dispatch::set_minimizable>},
     {"set_closable", Runs::task, with_bool<&Dispatch::set_closable>},
-    {"set_title", Runs::task, with_value<std::string, read_title, &Dispatch::set_title>},
+    {"set_title", Runs::task, with_value<std::string, values::read_title, &Dispatch::set_title>},
     {"maximize", Runs::task, action<&Dispatch::maximize>},
     {"unmaximize", Runs::task, action<&Dispatch::unmaximize>},
     {"minimize", Runs::task, action<&Dispatch::minimize>},

@@ -1,6 +1,11 @@
 #include "engine/window/window_values.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <array>
+#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -186,6 +191,74 @@ Read<std::pair<double, double>> read_physical_point(const json& v) {
   auto xy = pair_of<read_f64>(v, "PhysicalPosition", "x", "y");
   if (!xy) return fail(std::move(xy).error());
   return std::pair<double, double>((*xy)[0], (*xy)[1]);
+}
+
+namespace {
+
+// Follows the keys of every object open at the point of reading; stops at the first repeat.
+class RepeatedKeys : public nlohmann::json_sax<json> {
+ public:
+  std::optional<std::string> repeated;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    open_.emplace_back();
+    return true;
+  }
+  bool key(string_t& key) override {
+    if (open_.empty() || open_.back().insert(key).second) return true;
+    repeated = printable(key);
+    return false;
+  }
+  bool end_object() override {
+    if (!open_.empty()) open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  std::vector<std::set<std::string>> open_;
+};
+
+}  // namespace
+
+std::optional<std::string> repeated_key(std::string_view text) {
+  RepeatedKeys keys;
+  sax_parse_json_text(text, keys);
+  return keys.repeated;
+}
+
+std::optional<std::string> title_problem(std::string_view title) {
+  if (title.find('\0') != std::string_view::npos) return "a window title cannot hold a NUL character";
+  if (title.size() > kMaxTitleBytes) {
+    return "a window title holds at most " + std::to_string(kMaxTitleBytes) + " bytes, found " +
+           std::to_string(title.size());
+  }
+  return std::nullopt;
+}
+
+Read<std::string> read_title(const json& v) {
+  auto title = json_read::read_string(v);
+  if (!title) return fail(std::move(title).error());
+  if (auto problem = title_problem(*title)) return fail("invalid value: " + *problem);
+  return std::move(title).value();
+}
+
+Read<double> read_zoom_factor(const json& v) {
+  auto factor = json_read::read_f64(v);
+  if (!factor) return fail(std::move(factor).error());
+  if (!std::isfinite(*factor) || !(*factor > 0)) {
+    return fail("invalid value: a zoom factor is a finite number greater than 0, found " + v.dump());
+  }
+  return std::clamp(*factor, 0.2, 10.0);
 }
 
 json to_json(PhysicalPosition position) { return json{{"x", position.x}, {"y", position.y}}; }

@@ -50,6 +50,10 @@ struct NativeMenuOptions {
 template <class T>
 using MenuResult = Result<T, std::string>;
 
+// How many submenus may nest inside one another. Deeper menus cannot be used by a person, and
+// every level costs GTK a widget tree of its own wherever the menu is shown.
+constexpr size_t kMaxSubmenuDepth = 32;
+
 class NativeMenuItem {
  public:
   // A parse failure of the accelerator is the only failure.
@@ -63,7 +67,8 @@ class NativeMenuItem {
   bool is_container() const { return kind() == NativeMenuKind::Menu || kind() == NativeMenuKind::Submenu; }
 
   // ---- containers
-  // Fails for a position past the end, a child that is not an item, or one that would hold itself.
+  // Fails for a position past the end, a child that is not an item, one that would hold itself,
+  // or one that would nest submenus deeper than `kMaxSubmenuDepth`.
   MenuResult<void> insert(const std::shared_ptr<NativeMenuItem>& child, size_t position);
   MenuResult<void> remove(size_t position);
   size_t child_count() const { return children_.size(); }
@@ -96,17 +101,25 @@ class NativeMenuItem {
   void* build_widget(void* accel_group);
   // The same for a place in `shell` (GtkMenuShell*), with the shell's accelerator group.
   void* build_widget_in(void* shell);
+  // Builds this item into `shell` at `position` (-1: the end), with everything it holds.
+  void place_in(void* shell, int position);
   void add_shell(void* shell);
+  // Builds the children into an empty shell, and theirs into their submenus, level by level.
   void fill_shell(void* shell);
   void apply_text(void* widget) const;
   void apply_icon(void* widget) const;
   void apply_accelerator(void* widget, unsigned old_key, unsigned old_mods) const;
-  bool holds(const NativeMenuItem& other) const;
+  // Whether this item is `other` or holds it at any depth.
+  bool is_or_holds(const NativeMenuItem& other) const;
+  // Submenus on the longest chain from this item down through its children (down) or up through
+  // the containers holding it (up), counting this item if it is a submenu.
+  size_t submenu_depth(bool down) const;
 
   NativeMenuOptions options_;
   unsigned accel_key_ = 0;
   unsigned accel_mods_ = 0;
   std::vector<std::shared_ptr<NativeMenuItem>> children_;
+  std::vector<NativeMenuItem*> parents_;  // one entry per place in a container; they hold us
   std::vector<void*> shells_;   // GtkMenuShell*: bars, submenus and context menus showing the children
   std::vector<void*> widgets_;  // GtkMenuItem*: this item wherever it is shown
   void* popup_menu_ = nullptr;  // GtkMenu*, our reference

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/menu/menu.h"
 #include "runtime/log.h"
@@ -48,6 +50,29 @@ MenuResult<std::pair<unsigned, unsigned>> parse_accelerator(const std::string& t
     return fail("invalid accelerator \"" + text + "\": GTK accelerators look like \"<Primary>q\" or \"<Shift>F1\"");
   }
   return std::pair<unsigned, unsigned>(key, unsigned(mods));
+}
+
+// Releasing a child may release its own children: those wait in the list of the outermost
+// release, so a deep menu goes in a loop rather than in destructors nested as deep as the menu.
+void release_children(std::vector<std::shared_ptr<NativeMenuItem>> children) {
+  static thread_local std::vector<std::shared_ptr<NativeMenuItem>>* pending = nullptr;
+  if (pending) {
+    for (auto& child : children) pending->push_back(std::move(child));
+    return;
+  }
+  std::vector<std::shared_ptr<NativeMenuItem>> list = std::move(children);
+  pending = &list;
+  while (!list.empty()) {
+    std::shared_ptr<NativeMenuItem> last = std::move(list.back());
+    list.pop_back();
+    last.reset();
+  }
+  pending = nullptr;
+}
+
+void erase_one(std::vector<NativeMenuItem*>& items, NativeMenuItem* item) {
+  auto found = std::find(items.begin(), items.end(), item);
+  if (found != items.end()) items.erase(found);
 }
 
 bool is_separator(const NativeMenuOptions& options) {
@@ -102,6 +127,8 @@ NativeMenuItem::~NativeMenuItem() {
     gtk_widget_destroy(GTK_WIDGET(popup_menu_));
     g_object_unref(popup_menu_);
   }
+  for (auto& child : children_) erase_one(child->parents_, this);
+  release_children(std::move(children_));
 }
 
 // ---- widgets
@@ -172,7 +199,6 @@ void* NativeMenuItem::build_widget(void* accel_group) {
       keep_accel_group(submenu, static_cast<GtkAccelGroup*>(accel_group));
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
       add_shell(submenu);
-      fill_shell(submenu);
     } else {
       g_signal_connect(widget, "activate", G_CALLBACK(on_activated), this);
     }
@@ -180,7 +206,12 @@ void* NativeMenuItem::build_widget(void* accel_group) {
   g_object_set_data_full(G_OBJECT(widget), kIdKey, g_strdup(options_.id.c_str()), g_free);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_widget_destroyed), this);
   widgets_.push_back(widget);
-  gtk_widget_show_all(widget);
+  // Only this item's own parts: showing all of it would walk its whole submenu every time.
+  gtk_widget_show(widget);
+  if (GtkWidget* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), kLabelKey))) {
+    gtk_widget_show(gtk_widget_get_parent(label));
+    gtk_widget_show(label);
+  }
   return widget;
 }
 
@@ -201,9 +232,25 @@ void NativeMenuItem::add_shell(void* shell) {
   g_signal_connect(shell, "destroy", G_CALLBACK(on_shell_destroyed), this);
 }
 
+void NativeMenuItem::place_in(void* shell, int position) {
+  auto* widget = GTK_WIDGET(build_widget_in(shell));
+  gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, position);
+  if (kind() == NativeMenuKind::Submenu) fill_shell(gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)));
+}
+
 void NativeMenuItem::fill_shell(void* shell) {
-  for (auto& child : children_) {
-    gtk_menu_shell_append(GTK_MENU_SHELL(shell), GTK_WIDGET(child->build_widget_in(shell)));
+  std::vector<std::pair<NativeMenuItem*, void*>> work{{this, shell}};
+  while (!work.empty()) {
+    auto [item, target] = work.back();
+    work.pop_back();
+    // Each child goes first, last child first: GTK appends by walking its list to the end.
+    for (auto child = item->children_.rbegin(); child != item->children_.rend(); ++child) {
+      auto* widget = GTK_WIDGET((*child)->build_widget_in(target));
+      gtk_menu_shell_prepend(GTK_MENU_SHELL(target), widget);
+      if ((*child)->kind() == NativeMenuKind::Submenu) {
+        work.emplace_back(child->get(), gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)));
+      }
+    }
   }
 }
 
@@ -255,29 +302,71 @@ void NativeMenuItem::apply_accelerator(void* widget, unsigned old_key, unsigned 
 
 // ---- containers
 
-bool NativeMenuItem::holds(const NativeMenuItem& other) const {
-  for (auto& child : children_) {
-    if (child.get() == &other || child->holds(other)) return true;
+// Both walks go up from `other` (or from this item), through as many containers as hold it,
+// never down a page-made depth by recursion.
+bool NativeMenuItem::is_or_holds(const NativeMenuItem& other) const {
+  std::vector<const NativeMenuItem*> stack{&other};
+  std::unordered_set<const NativeMenuItem*> seen;
+  while (!stack.empty()) {
+    const NativeMenuItem* at = stack.back();
+    stack.pop_back();
+    if (at == this) return true;
+    if (!seen.insert(at).second) continue;
+    stack.insert(stack.end(), at->parents_.begin(), at->parents_.end());
   }
   return false;
+}
+
+size_t NativeMenuItem::submenu_depth(bool down) const {
+  auto next = [down](const NativeMenuItem* item) {
+    std::vector<const NativeMenuItem*> out;
+    if (down) {
+      for (auto& child : item->children_) out.push_back(child.get());
+    } else {
+      out.assign(item->parents_.begin(), item->parents_.end());
+    }
+    return out;
+  };
+  std::unordered_map<const NativeMenuItem*, size_t> depth;
+  std::vector<std::pair<const NativeMenuItem*, bool>> stack{{this, false}};
+  while (!stack.empty()) {
+    auto [item, expanded] = stack.back();
+    if (depth.count(item)) {
+      stack.pop_back();
+      continue;
+    }
+    if (!expanded) {
+      stack.back().second = true;
+      for (const NativeMenuItem* n : next(item)) {
+        if (!depth.count(n)) stack.emplace_back(n, false);
+      }
+      continue;
+    }
+    stack.pop_back();
+    size_t deepest = 0;
+    for (const NativeMenuItem* n : next(item)) deepest = std::max(deepest, depth[n]);
+    depth[item] = deepest + (item->kind() == NativeMenuKind::Submenu ? 1 : 0);
+  }
+  return depth[this];
 }
 
 MenuResult<void> NativeMenuItem::insert(const std::shared_ptr<NativeMenuItem>& child, size_t position) {
   if (!is_container()) return fail(std::string("only menus and submenus hold items"));
   if (child->kind() == NativeMenuKind::Menu) return fail(std::string("a menu cannot be an item of another menu"));
-  if (child.get() == this || child->holds(*this)) {
+  if (child->is_or_holds(*this)) {
     return fail(std::string("a submenu cannot be added to itself or to one of its own submenus"));
+  }
+  if (submenu_depth(false) + child->submenu_depth(true) > kMaxSubmenuDepth) {
+    return fail("submenus nest at most " + std::to_string(kMaxSubmenuDepth) + " levels deep");
   }
   if (position > children_.size()) {
     return fail("position " + std::to_string(position) + " is past the end of a menu with " +
                 std::to_string(children_.size()) + " items");
   }
   std::vector<void*> shells = shells_;
-  for (void* shell : shells) {
-    auto* widget = GTK_WIDGET(child->build_widget_in(shell));
-    gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, int(position));
-  }
+  for (void* shell : shells) child->place_in(shell, int(position));
   children_.insert(children_.begin() + std::ptrdiff_t(position), child);
+  child->parents_.push_back(this);
   return {};
 }
 
@@ -292,6 +381,7 @@ MenuResult<void> NativeMenuItem::remove(size_t position) {
     if (GList* nth = g_list_nth(widgets, guint(position))) gtk_widget_destroy(GTK_WIDGET(nth->data));
     g_list_free(widgets);
   }
+  erase_one(children_[position]->parents_, this);
   children_.erase(children_.begin() + std::ptrdiff_t(position));
   return {};
 }
@@ -348,7 +438,20 @@ void NativeMenuItem::popup(void* gtk_window, std::optional<LogicalPosition> at) 
       gdk_window_get_device_position(gdk, pointer, &point.x, &point.y, nullptr);
     }
   }
-  gtk_menu_popup_at_rect(menu, gdk, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // GTK takes the device and time of its grab from the event that asked for the menu; a script's
+  // call has none, so the menu is shown for a press of the pointer at the current time.
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger) {
+    trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gdk));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window))) {
+      if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) gdk_event_set_device(trigger, pointer);
+    }
+  }
+  gtk_menu_popup_at_rect(menu, gdk, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
 }
 
 // ---- items

@@ -3,6 +3,7 @@
 #include "runtime/loop/message.h"
 #include "runtime/native_data.h"
 #include "runtime/runtime_context.h"
+#include "runtime/window/window_appearance.h"
 
 namespace corvel {
 namespace {
@@ -31,7 +32,7 @@ void on_ready_to_show(WebKitWebView* view, gpointer) {
 void on_title(WebKitWebView* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(view);
   GtkWindow* window = window_of(view);
-  if (window && title && *title) gtk_window_set_title(window, title);
+  if (window && title && *title) set_window_title(window, title);
 }
 
 // The window goes the way an engine destroy request takes, so the registries hear of it.

@@ -2,6 +2,7 @@
 
 #include "runtime/webview/eval_script.h"
 #include "runtime/webview/load_failure.h"
+#include "runtime/loop/user_input.h"
 #include "runtime/runtime_context.h"
 #include "runtime/scheme/scheme_request.h"
 #include "runtime/url_check.h"
@@ -14,7 +15,8 @@ WebviewNative* native_of(WebKitWebView* view) { return WebviewNative::of(view); 
 NavigationAction navigation_action(WebKitWebView* view, WebKitNavigationAction* action, const char* uri) {
   const char* source = webkit_web_view_get_uri(view);
   return {uri, source ? source : "", bool(webkit_navigation_action_is_user_gesture(action)),
-          webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED};
+          webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+          user_input_serial()};
 }
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {

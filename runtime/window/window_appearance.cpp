@@ -44,14 +44,26 @@ void set_window_background(GtkWindow* window, std::optional<Rgba> color) {
   update_paintable(window, *native);
 }
 
+void set_window_title(GtkWindow* window, std::string_view title) {
+  constexpr size_t kMaxTitleBytes = 64 * 1024;
+  title = title.substr(0, title.find('\0'));
+  if (title.size() > kMaxTitleBytes) {
+    size_t end = kMaxTitleBytes;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    title = title.substr(0, end);
+  }
+  gtk_window_set_title(window, std::string(title).c_str());
+}
+
 RuntimeResult<void> set_window_icon(GtkWindow* window, const Image& icon) {
   GdkPixbuf* pixbuf = pixbuf_of(icon);
   if (!pixbuf) {
-    uint64_t expected = uint64_t{icon.width()} * icon.height() * 4;
-    return fail(RuntimeError(RuntimeError::Kind::InvalidIcon,
-                             "the image has " + std::to_string(icon.rgba().size()) + " bytes, a " +
-                                 std::to_string(icon.width()) + "x" + std::to_string(icon.height()) +
-                                 " RGBA image needs " + std::to_string(expected)));
+    std::string size = std::to_string(icon.width()) + "x" + std::to_string(icon.height());
+    auto expected = rgba_byte_count(icon.width(), icon.height());
+    if (!expected) return fail(RuntimeError(RuntimeError::Kind::InvalidIcon, "a " + size + " image is larger than GDK can make"));
+    return fail(RuntimeError(RuntimeError::Kind::InvalidIcon, "the image has " + std::to_string(icon.rgba().size()) +
+                                                                  " bytes, a " + size + " RGBA image needs " +
+                                                                  std::to_string(*expected)));
   }
   gtk_window_set_icon(window, pixbuf);
   g_object_unref(pixbuf);

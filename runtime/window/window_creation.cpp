@@ -38,7 +38,8 @@ GtkWindow* new_native_window(RuntimeContext& context) {
 
 void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& placement, WindowWrapper& record) {
   LogicalSize size = placement.inner_size.value_or(a.inner_size.value_or(LogicalSize{800, 600}));
-  int width = std::max(1, nearest_pixel(size.width)), height = std::max(1, nearest_pixel(size.height));
+  double scale = scale_factor(window);
+  int width = window_length(size.width, scale), height = window_length(size.height, scale);
   // A window that cannot be resized takes its content's size request, not a default size.
   if (a.resizable) {
     gtk_window_set_default_size(window, width, height);
@@ -62,7 +63,7 @@ void set_transient_for(RuntimeContext& context, GtkWindow* window, WindowId pare
 }
 
 void apply_attributes(RuntimeContext& context, GtkWindow* window, const WindowAttributes& a, WindowWrapper& record) {
-  gtk_window_set_title(window, a.title.c_str());
+  set_window_title(window, a.title);
   apply_size(window, a, placement_for(a), record);
   gtk_window_set_resizable(window, a.resizable);
   gtk_window_set_deletable(window, a.closable);

@@ -191,7 +191,7 @@ RuntimeResult<void> WebkitWindowDispatcher::set_closable(bool closable) {
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::set_title(std::string title) {
-  return command([title = std::move(title)](WindowWrapper& w) { gtk_window_set_title(w.window, title.c_str()); });
+  return command([title = std::move(title)](WindowWrapper& w) { set_window_title(w.window, title); });
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::maximize() {
@@ -243,7 +243,8 @@ RuntimeResult<void> WebkitWindowDispatcher::set_visible_on_all_workspaces(bool v
 RuntimeResult<void> WebkitWindowDispatcher::set_size(Size size) {
   return command([size](WindowWrapper& w) {
     LogicalSize s = size.to_logical(corvel::scale_factor(w.window));
-    gtk_window_resize(w.window, std::max(1, nearest_pixel(s.width)), std::max(1, nearest_pixel(s.height)));
+    double scale = corvel::scale_factor(w.window);
+    gtk_window_resize(w.window, window_length(s.width, scale), window_length(s.height, scale));
   });
 }
 

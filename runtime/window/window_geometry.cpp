@@ -12,7 +12,16 @@ uint32_t to_physical_length(double logical, double scale) {
   return static_cast<uint32_t>(std::min(value, static_cast<double>(std::numeric_limits<uint32_t>::max())));
 }
 
-int nearest_pixel(double value) { return static_cast<int>(std::lround(value)); }
+int nearest_pixel(double value) {
+  if (std::isnan(value)) return 0;
+  double bounded = std::clamp(value, double(-kMaxWindowPixels), double(kMaxWindowPixels));
+  return static_cast<int>(std::lround(bounded));
+}
+
+int window_length(double logical, double scale) {
+  int most = kMaxWindowPixels / std::max(1, static_cast<int>(scale));
+  return std::clamp(nearest_pixel(logical), 1, most);
+}
 
 double scale_factor(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
 
