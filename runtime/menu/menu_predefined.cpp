@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/desktop/engine_texts.h"
 #include "runtime/native_data.h"
 
 namespace corvel {
@@ -150,7 +151,7 @@ void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
   if (m.website_label) gtk_about_dialog_set_website_label(dialog, m.website_label->c_str());
   if (m.credits) {
     const char* credits[] = {m.credits->c_str(), nullptr};
-    gtk_about_dialog_add_credit_section(dialog, "Credits", credits);
+    gtk_about_dialog_add_credit_section(dialog, engine_text("Credits"), credits);
   }
   set_about_logo(dialog, parent, m.icon);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -160,8 +161,14 @@ void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
 }  // namespace
 
 std::string standard_text(PredefinedKind kind, const std::optional<AboutMetadata>& about) {
-  if (kind == K::About && about && about->name) return "_About " + *about->name;
-  return standard(kind).text;
+  if (kind == K::About && about && about->name) {
+    gchar* text = g_strdup_printf(engine_text("_About %s"), about->name->c_str());
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  const char* text = standard(kind).text;
+  return *text ? engine_text(text) : text;
 }
 
 std::optional<std::string> standard_accelerator(PredefinedKind kind) {

@@ -395,6 +395,48 @@ TEST_F(Menus, AMenuBarWorksFromTheKeyboard) {
   app->wait();
 }
 
+// The menu toolkit's standard texts and the default menu's come from the engine's catalogues.
+TEST_F(Menus, StandardTextsSpeakTheUsersLanguage) {
+  struct Case {
+    const char* language;
+    json top;       // Edit, Window, Help
+    json editing;   // Undo, Redo, -, Cut, Copy, Paste, Select all
+    json about;
+  };
+  const Case cases[] = {
+      {"de", {"_Bearbeiten", "_Fenster", "_Hilfe"},
+       {"_R\u00fcckg\u00e4ngig", "_Wiederholen", "", "_Ausschneiden", "_Kopieren", "_Einf\u00fcgen", "_Alles ausw\u00e4hlen"},
+       {"_Info zu Corvel Test"}},
+      {"fr", {"\u00c9_dition", "Fe_n\u00eatre", "_Aide"},
+       {"_Annuler", "_R\u00e9tablir", "", "Co_uper", "_Copier", "C_oller", "_Tout s\u00e9lectionner"},
+       {"\u00c0 _propos de Corvel Test"}},
+      {"sv", {"_Edit", "_Window", "_Help"}, {"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"},
+       {"_About Corvel Test"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto app = open(R"(
+      (async () => {
+        const [rid] = await menu('create_default');
+        const texts = async (r, k) => {
+          const out = [];
+          for (const [cr, , ck] of await menu('items', {rid: r, kind: k})) out.push(await menu('text', {rid: cr, kind: ck}));
+          return out;
+        };
+        const top = await menu('items', {rid, kind: 'Menu'});
+        report({kind: 'texts', top: await texts(rid, 'Menu'), editing: await texts(top[0][0], 'Submenu'),
+                about: await texts(top[2][0], 'Submenu')});
+      })().catch((e) => report({kind: 'texts', error: String(e)}));
+    )", {{"LANGUAGE", c.language}});
+    json r = server.wait_for("texts");
+    EXPECT_EQ(r["top"], c.top) << r.dump();
+    EXPECT_EQ(r["editing"], c.editing) << r.dump();
+    EXPECT_EQ(r["about"], c.about) << r.dump();
+    app->terminate();
+    app->wait();
+  }
+}
+
 TEST_F(Menus, BadInputIsAnsweredWithItsTextAndCreatesNothing) {
   auto app = open(R"(
     (async () => {

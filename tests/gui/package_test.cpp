@@ -44,10 +44,15 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   }
 
-  auto lintian = run_command("lintian --pedantic --display-info --fail-on error,warning,info,pedantic '" + deb + "'");
+  // Sanitizer builds are built without Debian's flags and never shipped: lintian's errors only.
+  const bool sanitized = std::string(CORVEL_CXX_FLAGS).find("-fsanitize") != std::string::npos;
+  auto lintian = sanitized ? run_command("lintian --fail-on error '" + deb + "'")
+                           : run_command("lintian --pedantic --display-info --fail-on error,warning,info,pedantic '" +
+                                         deb + "'");
   EXPECT_EQ(lintian.status, 0) << lintian.output;
   // Every tag line starts with its kind: error, warning, info, pedantic, experimental, overridden.
   for (const char* kind : {"E: ", "W: ", "I: ", "P: ", "X: ", "O: "}) {
+    if (sanitized && std::string(kind) != "E: ") continue;
     EXPECT_EQ(("\n" + lintian.output).find(std::string("\n") + kind), std::string::npos) << lintian.output;
   }
 
@@ -72,12 +77,16 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
   // Linked with full RELRO and immediate binding, as a position-independent executable, with
   // fortified libc calls and without the compilers' notes.
   auto dynamic = run_command("readelf -d '" + program + "'");
-  EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << dynamic.output;
-  EXPECT_NE(dynamic.output.find("PIE"), std::string::npos) << dynamic.output;
+  if (!sanitized) {
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << dynamic.output;
+    EXPECT_NE(dynamic.output.find("PIE"), std::string::npos) << dynamic.output;
+  }
   auto sections = run_command("readelf -S -W '" + program + "'");
   EXPECT_EQ(sections.output.find(".comment"), std::string::npos) << sections.output;
   auto symbols = run_command("readelf --dyn-syms -W '" + program + "'");
-  EXPECT_NE(symbols.output.find("_chk@"), std::string::npos) << "no fortified call";
+  if (!sanitized) {
+    EXPECT_NE(symbols.output.find("_chk@"), std::string::npos) << "no fortified call";
+  }
   // The manual page, readable by man.
   const fs::path manual = root.path() / "usr/share/man/man1/nuvel-auth.1.gz";
   ASSERT_TRUE(fs::exists(manual));
