@@ -1,12 +1,14 @@
 # corvel_context(TARGET <target> CONFIG <file> ASSETS <dir> NAMESPACE <ns>
 #                [CAPABILITIES <file or glob>...] [PLUGIN_PERMISSIONS <file>...] [ICON <function>]
 #                [PACKAGE_NAME <text>] [VERSION <text>] [AUTHORS <text>] [DESCRIPTION <text>]
-#                [PACKAGE <text>] [EMBED_JS_API])
+#                [PACKAGE <text>] [EMBED_JS_API] [MOUNT <prefix> <dir> <files>...])
 #
 # Adds to <target> a generated source defining, in namespace <ns>: `corvel::Context make_context()`,
 # and its parts `config()`, `package_info()`, `manifests()` and `access_tables()`. The assets of
 # <dir> become `<ns>::embedded_assets()`; ICON names a function returning the default window icon.
 # EMBED_JS_API adds the built page-side API modules under "/corvel/" (corvel://localhost/corvel/index.js).
+# MOUNT adds the files of a directory the build makes (outputs of other build steps) under
+# "/<prefix>/"; it cannot go with EMBED_JS_API.
 #
 # Inside the engine's own tree the compiler and the page API are built there; an installed engine
 # brings them as Corvel::context and <prefix>/share/corvel/js.
@@ -37,7 +39,10 @@ endmacro()
 function(corvel_context)
   cmake_parse_arguments(PARSE_ARGV 0 arg "EMBED_JS_API"
     "TARGET;CONFIG;ASSETS;NAMESPACE;ICON;PACKAGE_NAME;VERSION;AUTHORS;DESCRIPTION;PACKAGE"
-    "CAPABILITIES;PLUGIN_PERMISSIONS")
+    "CAPABILITIES;PLUGIN_PERMISSIONS;MOUNT")
+  if(arg_EMBED_JS_API AND arg_MOUNT)
+    message(FATAL_ERROR "corvel_context: MOUNT cannot go with EMBED_JS_API")
+  endif()
   foreach(required TARGET CONFIG ASSETS NAMESPACE)
     if(NOT arg_${required})
       message(FATAL_ERROR "corvel_context: ${required} is required")
@@ -116,6 +121,8 @@ function(corvel_context)
     if(TARGET corvel_js)
       add_dependencies(${arg_TARGET} corvel_js)
     endif()
+  elseif(arg_MOUNT)
+    corvel_embed_assets(${arg_TARGET} "${arg_ASSETS}" "${arg_NAMESPACE}::embedded_assets" MOUNT ${arg_MOUNT})
   else()
     corvel_embed_assets(${arg_TARGET} "${arg_ASSETS}" "${arg_NAMESPACE}::embedded_assets")
   endif()

@@ -34,4 +34,39 @@ add_custom_target(nuvel-changelog ALL DEPENDS "${CMAKE_BINARY_DIR}/packaging/cha
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
         DESTINATION "${_doc}" COMPONENT nuvel)
 
+# Stripping leaves the compilers' version notes (.comment), which nothing reads at run time.
+find_program(OBJCOPY objcopy REQUIRED)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE _elf_files \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*\"
+                                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/*.so*\")
+    foreach(_file \${_elf_files})
+      if(NOT IS_SYMLINK \"\${_file}\")
+        execute_process(COMMAND \"${OBJCOPY}\" --remove-section=.comment \"\${_file}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()" COMPONENT nuvel)
+
+# The manual page, compressed as Debian wants it (no name or time stamp in the gzip header).
+set(NUVEL_MANUAL_DATE "${NUVEL_RELEASE_DATE}")
+configure_file("${CMAKE_SOURCE_DIR}/packaging/nuvel-auth.1.in" "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1" @ONLY)
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1.gz"
+  COMMAND "${GZIP}" -9 -n -f -k "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1"
+  DEPENDS "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1"
+  VERBATIM)
+add_custom_target(nuvel-manual ALL DEPENDS "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1.gz")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/nuvel-auth.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT nuvel)
+
+# Every file of the archive carries the release's date, not the time of the packaging run, so two
+# runs (and two builds) make the same bytes. A SOURCE_DATE_EPOCH of the caller's wins.
+execute_process(COMMAND date -u -d "${NUVEL_RELEASE_DATE}" +%s OUTPUT_VARIABLE NUVEL_SOURCE_DATE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file("${CMAKE_SOURCE_DIR}/packaging/cpack_options.cmake.in" "${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake")
+
+# Everything the package holds that the build makes (for building only that, elsewhere).
+add_custom_target(nuvel-package-inputs)
+add_dependencies(nuvel-package-inputs nuvel-auth nuvel-icons nuvel-changelog nuvel-manual nuvel-desktop-files corvel-texts)
+
 include(CPack)

@@ -200,7 +200,8 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   if (manager->config().app.enable_gtk_app_id) app_id = manager->config().identifier;
   auto runtime = Runtime::create(app_id);
   if (!runtime) return fail(Error(std::move(runtime).error()));
-  set_program_identity(manager->config().identifier);
+  set_program_identity(manager->config().identifier,
+                       manager->config().product_name.value_or(manager->package_info().name));
   // What a WebDriver session reports as the browser's name and version.
   set_automation_application_info(manager->package_info().name, manager->package_info().version.to_string());
 

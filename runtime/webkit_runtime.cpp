@@ -1,5 +1,6 @@
 #include "runtime/webkit_runtime.h"
 
+#include "runtime/desktop/engine_texts.h"
 #include "runtime/loop/user_input.h"
 
 #include <sys/syscall.h>
@@ -69,6 +70,7 @@ void start_theme_watcher(const std::shared_ptr<RuntimeContext>& context) {
 RuntimeResult<std::unique_ptr<Runtime>> Runtime::create(std::optional<std::string> gtk_application_id) {
   if (!on_process_main_thread()) fatal("the runtime's event loop must be created on the main thread");
   init_gtk();
+  bind_engine_texts();
   auto context = std::make_shared<RuntimeContext>();
   if (gtk_application_id) context->application = register_application(*gtk_application_id);
   context->webview_version_reported = report_webkit_version();

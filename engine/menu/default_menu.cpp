@@ -1,4 +1,6 @@
 #include "engine/app_manager.h"
+#include <glib.h>
+
 #include "engine/config/config.h"
 #include "engine/config/package_info.h"
 #include "engine/menu/menu.h"
@@ -38,24 +40,25 @@ EngineResult<std::vector<MenuItemKind>> predefined_items(const AppHandle& app, s
 
 }  // namespace
 
-// There is no File or View menu on this desktop: Edit, Window and Help.
+// There is no File or View menu on this desktop: Edit, Window and Help, in the user's language
+// (the engine's catalogue, bound by the runtime).
 EngineResult<Menu> Menu::default_menu(const AppHandle& app) {
   using K = PredefinedKind;
   AboutMetadata about = about_metadata(app);
   auto window_items = predefined_items(app, {K::Minimize, K::Maximize, K::CloseWindow});
   if (!window_items) return fail(std::move(window_items).error());
-  auto window_menu = submenu_of(app, "__corvel_window_menu__", "Window", *window_items);
+  auto window_menu = submenu_of(app, "__corvel_window_menu__", g_dgettext("corvel", "_Window"), *window_items);
   if (!window_menu) return fail(std::move(window_menu).error());
 
   auto about_item = PredefinedMenuItem::create(app, K::About, std::nullopt, std::move(about));
   if (!about_item) return fail(std::move(about_item).error());
-  auto help_menu = submenu_of(app, "__corvel_help_menu__", "Help", {*about_item});
+  auto help_menu = submenu_of(app, "__corvel_help_menu__", g_dgettext("corvel", "_Help"), {*about_item});
   if (!help_menu) return fail(std::move(help_menu).error());
 
   auto edit_items =
       predefined_items(app, {K::Undo, K::Redo, K::Separator, K::Cut, K::Copy, K::Paste, K::SelectAll});
   if (!edit_items) return fail(std::move(edit_items).error());
-  auto edit_menu = submenu_of(app, std::nullopt, "Edit", *edit_items);
+  auto edit_menu = submenu_of(app, std::nullopt, g_dgettext("corvel", "_Edit"), *edit_items);
   if (!edit_menu) return fail(std::move(edit_menu).error());
 
   auto menu = Menu::create(app);

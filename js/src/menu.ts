@@ -267,7 +267,25 @@ abstract class MenuContainer extends MenuItemBase {
     const found = await this.call<ItemReference | null>('get', { id });
     return found ? fromReference(found) : null;
   }
-  /** Shows the menu as a context menu of a window (default: this page's), at a point or where the desktop puts it. */
+  /**
+   * Shows the menu as a context menu of a window (default: this page's), at a point or where the
+   * desktop puts it.
+   *
+   * `at` is a position in the window, from the top-left corner of its content, not a position in
+   * the page: a menu bar above the webview, or a webview placed elsewhere in the window, moves the
+   * page away from that corner. A page turns a mouse event's `clientX`/`clientY` into a window
+   * position by adding its webview's position in the window; `devicePixelRatio` carries both the
+   * window's scale and the page's zoom:
+   *
+   * ```ts
+   * addEventListener('contextmenu', async (event) => {
+   *   event.preventDefault();
+   *   const offset = await getCurrentWebview().position();
+   *   await menu.popup(new PhysicalPosition(offset.x + Math.round(event.clientX * devicePixelRatio),
+   *                                         offset.y + Math.round(event.clientY * devicePixelRatio)));
+   * });
+   * ```
+   */
   async popup(at?: Position, window?: Window | string): Promise<void> {
     await this.call('popup', { window: windowLabel(window), at: at ?? null });
   }

@@ -21,8 +21,54 @@ constexpr char kInBarKey[] = "corvel-menu-in-bar";
 constexpr char kAccelGroupKey[] = "corvel-menu-accel-group";
 constexpr char kBarBoxKey[] = "corvel-menu-bar-box";
 constexpr char kBarWindowKey[] = "corvel-menu-bar-window";
+constexpr char kGutterIconKey[] = "corvel-menu-gutter-icon";
+constexpr char kGutterIconNameKey[] = "corvel-menu-gutter-icon-name";
 constexpr int kIconSize = 16;
+constexpr int kGutterSpacing = 6;
 constexpr const char* kLogTarget = "corvel_runtime_webkit";
+
+// A menu lines up its items' texts behind the widest toggle area of its items (where check marks
+// go). An item's icon asks for room there and is drawn in it, so icon items and plain items share
+// one text column, as GNOME's menus draw them. A menu bar has no such area: its items keep the
+// icon beside their text.
+bool has_gutter_icon(GtkWidget* item) {
+  return g_object_get_data(G_OBJECT(item), kGutterIconKey) || g_object_get_data(G_OBJECT(item), kGutterIconNameKey);
+}
+
+void request_gutter(GtkMenuItem* item, gint* requisition, gpointer) {
+  if (has_gutter_icon(GTK_WIDGET(item))) *requisition = std::max(*requisition, kIconSize + kGutterSpacing);
+}
+
+// A new reference, or null. Symbolic theme icons take the colour of the item's text in its state.
+GdkPixbuf* gutter_pixbuf(GtkWidget* item) {
+  if (auto* pixbuf = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(item), kGutterIconKey))) {
+    return GDK_PIXBUF(g_object_ref(pixbuf));
+  }
+  auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kGutterIconNameKey));
+  if (!name) return nullptr;
+  GtkIconInfo* info =
+      gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), name, kIconSize, GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (!info) return nullptr;
+  GdkPixbuf* pixbuf = gtk_icon_info_load_symbolic_for_context(info, gtk_widget_get_style_context(item), nullptr, nullptr);
+  g_object_unref(info);
+  return pixbuf;
+}
+
+gboolean draw_gutter_icon(GtkWidget* item, cairo_t* cr, gpointer) {
+  if (!GTK_IS_MENU(gtk_widget_get_parent(item))) return FALSE;
+  GdkPixbuf* pixbuf = gutter_pixbuf(item);
+  if (!pixbuf) return FALSE;
+  GtkStyleContext* style = gtk_widget_get_style_context(item);
+  GtkBorder padding{};
+  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+  // Where GTK puts the toggle area: inside the border and the padding, on the text's side.
+  int x = int(gtk_container_get_border_width(GTK_CONTAINER(item))) + padding.left;
+  if (gtk_widget_get_direction(item) == GTK_TEXT_DIR_RTL) x = gtk_widget_get_allocated_width(item) - x - kIconSize;
+  const int y = (gtk_widget_get_allocated_height(item) - gdk_pixbuf_get_height(pixbuf)) / 2;
+  gtk_render_icon(style, cr, pixbuf, x, y);
+  g_object_unref(pixbuf);
+  return FALSE;
+}
 
 std::function<void(const std::string&)>& activation_handler() {
   static std::function<void(const std::string&)> handler;
@@ -187,6 +233,8 @@ void* NativeMenuItem::build_widget(void* accel_group) {
     g_object_set_data(G_OBJECT(widget), kAccelLabelKey, accel);
     g_object_set_data(G_OBJECT(widget), kLabelKey, label);
     g_object_set_data(G_OBJECT(widget), kIconKey, icon);
+    g_signal_connect(widget, "toggle-size-request", G_CALLBACK(request_gutter), nullptr);
+    g_signal_connect_after(widget, "draw", G_CALLBACK(draw_gutter_icon), nullptr);
     keep_accel_group(widget, static_cast<GtkAccelGroup*>(accel_group));
     apply_text(widget);
     apply_icon(widget);
@@ -223,6 +271,7 @@ void* NativeMenuItem::build_widget_in(void* shell) {
     if (auto* accel = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), kAccelLabelKey))) {
       gtk_widget_hide(accel);
     }
+    apply_icon(widget);
   }
   return widget;
 }
@@ -265,22 +314,34 @@ void NativeMenuItem::apply_icon(void* widget) const {
   GList* old = gtk_container_get_children(slot);
   for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
   g_list_free(old);
-  GtkWidget* image = nullptr;
+  g_object_set_data(G_OBJECT(widget), kGutterIconKey, nullptr);
+  g_object_set_data(G_OBJECT(widget), kGutterIconNameKey, nullptr);
+  GdkPixbuf* pixbuf = nullptr;
+  const char* name = nullptr;
   if (options_.icon) {
     if (auto* pixels = std::get_if<Image>(&*options_.icon)) {
-      if (GdkPixbuf* pixbuf = menu_pixbuf(*pixels, kIconSize)) {
-        image = gtk_image_new_from_pixbuf(pixbuf);
-        g_object_unref(pixbuf);
-      }
+      pixbuf = menu_pixbuf(*pixels, kIconSize);
     } else {
-      image = gtk_image_new_from_icon_name(std::get<std::string>(*options_.icon).c_str(), GTK_ICON_SIZE_MENU);
+      name = std::get<std::string>(*options_.icon).c_str();
     }
   }
+  // In a menu the icon goes into the toggle area (see request_gutter); in a bar beside the text.
+  GtkWidget* image = nullptr;
+  if (g_object_get_data(G_OBJECT(widget), kInBarKey)) {
+    if (pixbuf) image = gtk_image_new_from_pixbuf(pixbuf);
+    if (name) image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_MENU);
+  } else if (pixbuf) {
+    g_object_set_data_full(G_OBJECT(widget), kGutterIconKey, g_object_ref(pixbuf), g_object_unref);
+  } else if (name) {
+    g_object_set_data_full(G_OBJECT(widget), kGutterIconNameKey, g_strdup(name), g_free);
+  }
+  if (pixbuf) g_object_unref(pixbuf);
   if (image) {
     gtk_container_add(slot, image);
     gtk_widget_show(image);
   }
   gtk_widget_set_visible(GTK_WIDGET(slot), image != nullptr);
+  gtk_widget_queue_resize(GTK_WIDGET(widget));
 }
 
 void NativeMenuItem::apply_accelerator(void* widget, unsigned old_key, unsigned old_mods) const {

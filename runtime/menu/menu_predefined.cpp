@@ -4,8 +4,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "runtime/desktop/engine_texts.h"
 #include "runtime/native_data.h"
 #include "runtime/window/window_geometry.h"
 
@@ -28,11 +30,12 @@ Standard standard(PredefinedKind kind) {
     case K::SelectAll: return {"Select _All", "<Primary>a"};
     case K::Undo: return {"_Undo", "<Primary>z"};
     case K::Redo: return {"_Redo", "<Primary><Shift>z"};
-    case K::Minimize: return {"_Minimize", "<Primary>m"};
+    // GNOME gives minimising, hiding and showing windows no keys of an application's own.
+    case K::Minimize: return {"_Minimize", nullptr};
     case K::Maximize: return {"Ma_ximize", nullptr};
     case K::Fullscreen: return {"_Fullscreen", "F11"};
-    case K::Hide: return {"_Hide", "<Primary>h"};
-    case K::HideOthers: return {"Hide _Others", "<Primary><Alt>h"};
+    case K::Hide: return {"_Hide", nullptr};
+    case K::HideOthers: return {"Hide _Others", nullptr};
     case K::ShowAll: return {"Show _All", nullptr};
     case K::CloseWindow: return {"_Close Window", "<Primary>w"};
     case K::Quit: return {"_Quit", "<Primary>q"};
@@ -103,6 +106,29 @@ void toggle_fullscreen(GtkWindow* window) {
   }
 }
 
+// The page's icon; else the window's own icon; else the themed icon the program is known by,
+// where the theme has it. GTK would otherwise show its missing-image picture.
+void set_about_logo(GtkAboutDialog* dialog, GtkWindow* parent, const std::optional<Image>& icon) {
+  constexpr int kLogoSize = 128;
+  GdkPixbuf* logo = icon ? menu_pixbuf(*icon, kLogoSize) : nullptr;
+  GdkPixbuf* window_icon = parent ? gtk_window_get_icon(parent) : nullptr;
+  if (!logo && window_icon) {
+    const int w = gdk_pixbuf_get_width(window_icon), h = gdk_pixbuf_get_height(window_icon);
+    const double scale = double(kLogoSize) / std::max(w, h);
+    logo = gdk_pixbuf_scale_simple(window_icon, std::max(1, int(w * scale)), std::max(1, int(h * scale)),
+                                   GDK_INTERP_BILINEAR);
+  }
+  if (logo) {
+    gtk_about_dialog_set_logo(dialog, logo);
+    g_object_unref(logo);
+    return;
+  }
+  const gchar* named = gtk_window_get_default_icon_name();
+  if (!named || !gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), named)) {
+    gtk_about_dialog_set_logo_icon_name(dialog, "application-x-executable");
+  }
+}
+
 void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
   GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
   if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
@@ -126,14 +152,9 @@ void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
   if (m.website_label) gtk_about_dialog_set_website_label(dialog, m.website_label->c_str());
   if (m.credits) {
     const char* credits[] = {m.credits->c_str(), nullptr};
-    gtk_about_dialog_add_credit_section(dialog, "Credits", credits);
+    gtk_about_dialog_add_credit_section(dialog, engine_text("Credits"), credits);
   }
-  if (m.icon) {
-    if (GdkPixbuf* logo = menu_pixbuf(*m.icon, 128)) {
-      gtk_about_dialog_set_logo(dialog, logo);
-      g_object_unref(logo);
-    }
-  }
+  set_about_logo(dialog, parent, m.icon);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(GTK_WIDGET(dialog));
 }
@@ -141,8 +162,14 @@ void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
 }  // namespace
 
 std::string standard_text(PredefinedKind kind, const std::optional<AboutMetadata>& about) {
-  if (kind == K::About && about && about->name) return "_About " + *about->name;
-  return standard(kind).text;
+  if (kind == K::About && about && about->name) {
+    gchar* text = g_strdup_printf(engine_text("_About %s"), about->name->c_str());
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  const char* text = standard(kind).text;
+  return *text ? engine_text(text) : text;
 }
 
 std::optional<std::string> standard_accelerator(PredefinedKind kind) {

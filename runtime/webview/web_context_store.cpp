@@ -1,12 +1,42 @@
 #include "runtime/webview/web_context_store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace corvel {
 namespace {
 
-WebKitWebContext* new_context(const WebContextStore::Key& key) {
+// The user's languages as the desktop names them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), most
+// wanted first, in the web's form: "de_CH.UTF-8" is "de-ch". What Accept-Language sends and
+// navigator.languages answers, to remote and embedded pages alike; none (the C locale) leaves
+// WebKit's own default.
+std::vector<std::string> user_languages() {
+  std::vector<std::string> tags;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+    std::string tag = *name;
+    // Names with an encoding or a modifier come with their plain form listed too.
+    if (tag == "C" || tag == "POSIX" || tag.find_first_of(".@") != std::string::npos) continue;
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  return tags;
+}
+
+void prefer_user_languages(WebKitWebContext* context) {
+  std::vector<std::string> tags = user_languages();
+  if (tags.empty()) return;
+  std::vector<const gchar*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
+WebKitWebContext* make_context(const WebContextStore::Key& key) {
   if (!key) return webkit_web_context_new();
   std::string dir = key->string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -17,6 +47,12 @@ WebKitWebContext* new_context(const WebContextStore::Key& key) {
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  return context;
+}
+
+WebKitWebContext* new_context(const WebContextStore::Key& key) {
+  WebKitWebContext* context = make_context(key);
+  prefer_user_languages(context);
   return context;
 }
 

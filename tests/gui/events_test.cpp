@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +38,7 @@ class Events : public ::testing::Test {
 };
 
 TEST_F(Events, ResizeReachesAnyButNotAnyLabelWhichStillGetsEmitToWindow) {
+  CORVEL_SKIP_ON_WAYLAND("resizes the window from outside, as only an X11 client may");
   server.page("/", corvel_test::test_page(std::string(kListen) + R"(
     let labelResizes = 0;
     (async () => {
@@ -84,17 +86,21 @@ TEST_F(Events, AListenedCloseRequestKeepsTheWindowOpenUntilTheListenerIsRemoved)
   )"));
   auto app = open();
   server.wait_for("listening");
-  unsigned long window = x11::wait_for_window("Corvel Test").id;
-  x11::request_close(window);
+  corvel_test::close_window(app->pid(), "Corvel Test");
   nlohmann::json closing = server.wait_for("close-requested");
   EXPECT_EQ(closing["event"], "corvel://close-requested");
   EXPECT_TRUE(closing["payload"].is_null());
-  EXPECT_TRUE(x11::find_window("Corvel Test").has_value());
-  x11::request_close(window);
+  if (corvel_test::wayland_lane()) {
+    EXPECT_EQ(corvel_test::atspi(app->pid(), {"find", "frame", "Corvel Test"}).status, 0);
+  } else {
+    EXPECT_TRUE(x11::find_window("Corvel Test").has_value());
+  }
+  corvel_test::close_window(app->pid(), "Corvel Test");
   EXPECT_EQ(app->wait(), 0) << app->err();
 }
 
 TEST_F(Events, ListenersOfADocumentGoWithItSoAReloadedPageCannotBlockClose) {
+  CORVEL_SKIP_ON_WAYLAND("resizes the window from outside, as only an X11 client may");
   // The first document listens for close requests, then reloads; the next one listens for
   // resizes only.
   server.page("/", corvel_test::test_page(std::string(kListen) + R"(

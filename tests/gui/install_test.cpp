@@ -124,4 +124,23 @@ TEST_F(Installed, TheEntryNamesTheBinaryTheIconAndTheWindowClassOfTheRunningProd
   EXPECT_EQ(app.wait(), 0) << app.err();
 }
 
+// The translations of the catalogues reach the installed files: the entry's and the metainfo's
+// texts in German and French, and the engine's own catalogues where the program looks for them.
+TEST_F(Installed, DesktopFilesAndTheEnginesTextsAreTranslated) {
+  std::map<std::string, std::string> keys = desktop_entry(desktop_file());
+  EXPECT_EQ(keys["Comment"], "Sign in to your Nuvel account");
+  EXPECT_EQ(keys["Comment[de]"], "Bei Ihrem Nuvel-Konto anmelden");
+  EXPECT_EQ(keys["Comment[fr]"], "Connectez-vous \u00e0 votre compte Nuvel");
+  EXPECT_EQ(keys["GenericName[de]"], "Anmeldung");
+  EXPECT_EQ(keys["Keywords[fr]"], "Nuvel;connexion;identification;authentification;compte;");
+  const std::string metainfo = read_file(metainfo_file());
+  EXPECT_NE(metainfo.find("<summary xml:lang=\"de\">Bei Ihrem Nuvel-Konto anmelden</summary>"), std::string::npos)
+      << metainfo;
+  EXPECT_NE(metainfo.find("<caption xml:lang=\"fr\">La fen\u00eatre de connexion</caption>"), std::string::npos)
+      << metainfo;
+  for (const char* lang : {"de", "fr"}) {
+    EXPECT_TRUE(fs::exists(prefix() / "share/locale" / lang / "LC_MESSAGES/corvel.mo")) << lang;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +58,17 @@ class Menus : public ::testing::Test {
     return path;
   }
 
+  // Gives the keyboard to the window titled `title`. Weston gives it to the window that opened
+  // last, and its keys come from the X server it runs in, so the keys below reach it there too.
+  static void focus(AppProcess& app, const std::string& title) {
+    if (corvel_test::wayland_lane()) {
+      auto seen = corvel_test::atspi(app.pid(), {"find", "frame", title});
+      ASSERT_EQ(seen.status, 0) << seen.output;
+      return;
+    }
+    x11::xdotool("windowactivate --sync " + std::to_string(x11::wait_for_window(title).id));
+  }
+
   static std::string move(unsigned long window, int x, int y) {
     return "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y) + " ";
   }
@@ -76,6 +88,7 @@ class Menus : public ::testing::Test {
 
 // The bar reads: Hello | Silent | More, with More holding Check and Deep.
 TEST_F(Menus, AWindowMenuBarDeliversClickedItemsToTheirChannelsOnly) {
+  CORVEL_SKIP_ON_WAYLAND("clicks at X11 window coordinates and finds the open menu as an X11 window");
   auto app = open(R"(
     let checkRid;
     const onCheck = '__CHANNEL__:' + I.transformCallback(async (m) => {
@@ -142,6 +155,7 @@ TEST_F(Menus, AWindowMenuBarDeliversClickedItemsToTheirChannelsOnly) {
 }
 
 TEST_F(Menus, AContextMenuPopsUpAtAPointOrAtThePointerAndDeliversItsItems) {
+  CORVEL_SKIP_ON_WAYLAND("finds the popped-up menu as an X11 override-redirect window");
   auto app = open(R"(
     let menuRid;
     const onB = '__CHANNEL__:' + I.transformCallback(async (m) => {
@@ -154,6 +168,7 @@ TEST_F(Menus, AContextMenuPopsUpAtAPointOrAtThePointerAndDeliversItsItems) {
       [menuRid] = await menu('new', {kind: 'Menu', handler: channel('menu'), options: {items: [
         {id: 'pop-a', text: 'Pop A', handler: channel('a')},
         {id: 'pop-b', text: 'Pop B', handler: onB},
+        {id: 'pop-c', text: 'Pop C, with an icon', icon: 'Add'},
       ]}});
       await menu('popup', {rid: menuRid, kind: 'Menu', at: {Logical: {x: 60, y: 80}}});
       report({kind: 'shown'});
@@ -217,9 +232,9 @@ TEST_F(Menus, TheDefaultMenuAndTheOrderOfAddedItems) {
   ASSERT_FALSE(r.contains("error")) << r.dump();
   std::printf("default menu: %s\n", shot("default").c_str());
   ASSERT_EQ(r["submenus"].size(), 3u);
-  EXPECT_EQ(r["submenus"][0]["text"], "Edit");
-  EXPECT_EQ(r["submenus"][1]["text"], "Window");
-  EXPECT_EQ(r["submenus"][2]["text"], "Help");
+  EXPECT_EQ(r["submenus"][0]["text"], "_Edit");
+  EXPECT_EQ(r["submenus"][1]["text"], "_Window");
+  EXPECT_EQ(r["submenus"][2]["text"], "_Help");
   EXPECT_EQ(r["submenus"][1]["id"], "__corvel_window_menu__");
   EXPECT_EQ(r["submenus"][2]["id"], "__corvel_help_menu__");
   EXPECT_EQ(r["submenus"][0]["texts"], (json{"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"}));
@@ -228,6 +243,18 @@ TEST_F(Menus, TheDefaultMenuAndTheOrderOfAddedItems) {
   for (const json& submenu : r["submenus"]) {
     EXPECT_EQ(submenu["kind"], "Submenu");
     for (const json& kind : submenu["kinds"]) EXPECT_EQ(kind, "Predefined");
+  }
+
+  // Alt and a top-level item's mnemonic open its menu; the About item opens GTK's About dialog,
+  // whose logo is the window's icon when the page gave none.
+  if (!corvel_test::wayland_lane()) {
+    focus(*app, "Corvel Test");
+    x11::xdotool("key alt+e");
+    x11::wait_for_popup();
+    std::printf("default menu, Edit open: %s\n", shot("default_edit").c_str());
+    x11::xdotool("key Escape sleep 0.3 key Escape sleep 0.3 key alt+h sleep 0.5 key a");
+    x11::wait_for_window("About Corvel Test");
+    std::printf("about dialog: %s\n", shot("about").c_str());
   }
 
   EXPECT_EQ(r["prepended"], (json{"B", "A", "s1C"}));
@@ -277,7 +304,11 @@ TEST_F(Menus, TheApplicationMenuGoesToEveryWindowWithoutItsOwnMenuIncludingLater
   )");
   json r = server.wait_for("menus");
   ASSERT_FALSE(r.contains("error")) << r.dump();
-  x11::wait_for_window("third");
+  if (corvel_test::wayland_lane()) {
+    EXPECT_EQ(corvel_test::atspi(app->pid(), {"find", "frame", "third"}).status, 0);
+  } else {
+    x11::wait_for_window("third");
+  }
   std::printf("application menu: %s\n", shot("app_menu").c_str());
   EXPECT_TRUE(r["previous"].is_null());
   EXPECT_EQ(r["before"]["main"], (json{{"id", r["ownId"]}, {"appWide", false}}));
@@ -315,8 +346,13 @@ TEST_F(Menus, AClosedResourceKeepsItsBarWorkingUntilTheMenuIsReplacedThenItIsFre
   )", {{"CORVEL_TEST_LOG", "corvel_runtime_webkit"}});
   json ready = server.wait_for("ready");
   ASSERT_FALSE(ready.contains("error")) << ready.dump();
-  unsigned long window = x11::wait_for_window("Corvel Test").id;
-  hold_click(window, 25, 12);
+  if (corvel_test::wayland_lane()) {
+    // F10 selects the bar's first item; Return activates it.
+    focus(*app, "Corvel Test");
+    x11::xdotool("key F10 sleep 0.3 key Return");
+  } else {
+    hold_click(x11::wait_for_window("Corvel Test").id, 25, 12);
+  }
   json replaced = server.wait_for("replaced");
   EXPECT_EQ(replaced["clicked"], "kept");
   EXPECT_EQ(replaced["previous"][1], ready["id"]);
@@ -327,6 +363,78 @@ TEST_F(Menus, AClosedResourceKeepsItsBarWorkingUntilTheMenuIsReplacedThenItIsFre
   app->terminate();
   app->wait();
   EXPECT_EQ(app->out().find("off the main thread"), std::string::npos) << app->out();
+}
+
+// A person who does not use the pointer: Alt and an item's mnemonic open its menu, the next
+// mnemonic activates an item, and an accelerator works with no menu open.
+TEST_F(Menus, AMenuBarWorksFromTheKeyboard) {
+  auto app = open(R"(
+    (async () => {
+      const [rid] = await menu('new', {kind: 'Menu', handler: channel('menu'), options: {items: [
+        {id: 'file', text: '_File', items: [
+          {id: 'open', text: '_Open', handler: channel('open')},
+          {id: 'reload', text: '_Reload', accelerator: '<Primary>r', handler: channel('reload')},
+        ]},
+        {id: 'view', text: '_View', items: [{id: 'zoom', text: '_Zoom', handler: channel('zoom')}]},
+      ]}});
+      await menu('set_as_window_menu', {rid});
+      await barShown();
+      report({kind: 'ready'});
+    })().catch((e) => report({kind: 'ready', error: String(e)}));
+  )");
+  json ready = server.wait_for("ready");
+  ASSERT_FALSE(ready.contains("error")) << ready.dump();
+  focus(*app, "Corvel Test");
+  x11::xdotool("key alt+f sleep 0.3 key o");
+  EXPECT_EQ(server.wait_for("open")["id"], "open");
+  x11::xdotool("key alt+v sleep 0.3 key z");
+  EXPECT_EQ(server.wait_for("zoom")["id"], "zoom");
+  x11::xdotool("key ctrl+r");
+  EXPECT_EQ(server.wait_for("reload")["id"], "reload");
+  app->terminate();
+  app->wait();
+}
+
+// The menu toolkit's standard texts and the default menu's come from the engine's catalogues.
+TEST_F(Menus, StandardTextsSpeakTheUsersLanguage) {
+  struct Case {
+    const char* language;
+    json top;       // Edit, Window, Help
+    json editing;   // Undo, Redo, -, Cut, Copy, Paste, Select all
+    json about;
+  };
+  const Case cases[] = {
+      {"de", {"_Bearbeiten", "_Fenster", "_Hilfe"},
+       {"_R\u00fcckg\u00e4ngig", "_Wiederholen", "", "_Ausschneiden", "_Kopieren", "_Einf\u00fcgen", "_Alles ausw\u00e4hlen"},
+       {"_Info zu Corvel Test"}},
+      {"fr", {"\u00c9_dition", "Fe_n\u00eatre", "_Aide"},
+       {"_Annuler", "_R\u00e9tablir", "", "Co_uper", "_Copier", "C_oller", "_Tout s\u00e9lectionner"},
+       {"\u00c0 _propos de Corvel Test"}},
+      {"sv", {"_Edit", "_Window", "_Help"}, {"_Undo", "_Redo", "", "Cu_t", "_Copy", "_Paste", "Select _All"},
+       {"_About Corvel Test"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto app = open(R"(
+      (async () => {
+        const [rid] = await menu('create_default');
+        const texts = async (r, k) => {
+          const out = [];
+          for (const [cr, , ck] of await menu('items', {rid: r, kind: k})) out.push(await menu('text', {rid: cr, kind: ck}));
+          return out;
+        };
+        const top = await menu('items', {rid, kind: 'Menu'});
+        report({kind: 'texts', top: await texts(rid, 'Menu'), editing: await texts(top[0][0], 'Submenu'),
+                about: await texts(top[2][0], 'Submenu')});
+      })().catch((e) => report({kind: 'texts', error: String(e)}));
+    )", {{"LANGUAGE", c.language}});
+    json r = server.wait_for("texts");
+    EXPECT_EQ(r["top"], c.top) << r.dump();
+    EXPECT_EQ(r["editing"], c.editing) << r.dump();
+    EXPECT_EQ(r["about"], c.about) << r.dump();
+    app->terminate();
+    app->wait();
+  }
 }
 
 TEST_F(Menus, BadInputIsAnsweredWithItsTextAndCreatesNothing) {

@@ -1,5 +1,6 @@
-// The product's Debian package, made by CPack: its control data, lintian's verdict (errors only),
-// apt's view of installing it here, and the packaged program starting.
+// The product's Debian package, made by CPack: its control data, lintian's verdict (pedantic, no
+// tag at all), Debian's hardening in its program, the same bytes from a second packaging run, apt's
+// view of installing it here, and the packaged program starting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,9 +44,24 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   }
 
-  auto lintian = run_command("lintian --fail-on error '" + deb + "'");
+  // Sanitizer builds are built without Debian's flags and never shipped: lintian's errors only.
+  const bool sanitized = std::string(CORVEL_CXX_FLAGS).find("-fsanitize") != std::string::npos;
+  auto lintian = sanitized ? run_command("lintian --fail-on error '" + deb + "'")
+                           : run_command("lintian --pedantic --display-info --fail-on error,warning,info,pedantic '" +
+                                         deb + "'");
   EXPECT_EQ(lintian.status, 0) << lintian.output;
-  EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+  // Every tag line starts with its kind: error, warning, info, pedantic, experimental, overridden.
+  for (const char* kind : {"E: ", "W: ", "I: ", "P: ", "X: ", "O: "}) {
+    if (sanitized && std::string(kind) != "E: ") continue;
+    EXPECT_EQ(("\n" + lintian.output).find(std::string("\n") + kind), std::string::npos) << lintian.output;
+  }
+
+  // Packing again gives the same bytes: every file carries the release's date.
+  TempDir again;
+  auto repacked = run_command("cpack --config '" CORVEL_BINARY_DIR "/CPackConfig.cmake' -G DEB -B '" + again.str() + "'");
+  ASSERT_EQ(repacked.status, 0) << repacked.output;
+  auto same = run_command("cmp '" + deb + "' '" + (again.path() / fs::path(deb).filename()).string() + "'");
+  EXPECT_EQ(same.status, 0) << same.output;
 
   // apt resolves every dependency on this Debian 12 machine (a simulation: nothing is installed).
   auto apt = run_command("apt-get install --simulate --no-install-recommends '" + deb + "'");
@@ -57,6 +73,30 @@ TEST(DebPackage, IsWellFormedInstallableAndItsProgramStarts) {
   ASSERT_EQ(extracted.status, 0) << extracted.output;
   EXPECT_TRUE(fs::exists(root.path() / "usr/share/applications" / (NUVEL_IDENTIFIER ".desktop")));
   EXPECT_TRUE(fs::exists(root.path() / "usr/share/doc/nuvel-auth/copyright"));
+  const std::string program = (root.path() / "usr/bin/nuvel-auth").string();
+  // Linked with full RELRO and immediate binding, as a position-independent executable, with
+  // fortified libc calls and without the compilers' notes.
+  auto dynamic = run_command("readelf -d '" + program + "'");
+  if (!sanitized) {
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << dynamic.output;
+    EXPECT_NE(dynamic.output.find("PIE"), std::string::npos) << dynamic.output;
+  }
+  auto sections = run_command("readelf -S -W '" + program + "'");
+  EXPECT_EQ(sections.output.find(".comment"), std::string::npos) << sections.output;
+  auto symbols = run_command("readelf --dyn-syms -W '" + program + "'");
+  if (!sanitized) {
+    EXPECT_NE(symbols.output.find("_chk@"), std::string::npos) << "no fortified call";
+  }
+  // The manual page, readable by man.
+  const fs::path manual = root.path() / "usr/share/man/man1/nuvel-auth.1.gz";
+  ASSERT_TRUE(fs::exists(manual));
+  auto page = run_command("LC_ALL=C MANWIDTH=80 man --warnings -l '" + manual.string() + "' 2>&1 | col -b");
+  EXPECT_EQ(page.status, 0) << page.output;
+  for (const char* text : {"nuvel-auth - sign in to your Nuvel account", "FILES", NUVEL_IDENTIFIER, "ENVIRONMENT",
+                           "XDG_DATA_HOME", "LANGUAGE", "CORVEL_WEBVIEW_AUTOMATION"}) {
+    EXPECT_NE(page.output.find(text), std::string::npos) << text << " in\n" << page.output;
+  }
+  EXPECT_EQ(page.output.find("warning"), std::string::npos) << page.output;
   corvel_test::AppProcess app((root.path() / "usr/bin/nuvel-auth").string(), {{"XDG_DATA_HOME", data_home.str()}});
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   x11::request_close(window.id);

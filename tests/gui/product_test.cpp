@@ -8,6 +8,7 @@
 
 #include "engine/ipc/core_manifests.h"
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/patience.h"
 #include "tests/support/pages.h"
@@ -36,9 +37,9 @@ class Product : public ::testing::Test {
                                         std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home.str()}});
   }
 
-  // Closes the main window as a window manager would; the product then ends with status 0.
+  // Closes the main window as a person would; the product then ends with status 0.
   int close_and_wait(AppProcess& app) {
-    x11::request_close(x11::wait_for_window("Nuvel Auth").id);
+    corvel_test::close_window(app.pid(), "Nuvel Auth");
     return app.wait();
   }
 };
@@ -50,6 +51,15 @@ TEST_F(Product, OpensItsWindowWithTitleSizeMinimumAndIconAndEndsWith0WhenClosed)
                         "<h1 style='font-family:sans-serif;color:#1b4d8f'>Nuvel sign-in</h1>"));
   auto app = start();
   server.wait_for("loaded");
+  if (corvel_test::wayland_lane()) {
+    // A Wayland client's window has no properties anyone else reads; a screen reader still sees
+    // the window and its page, and the window closes from its own title bar.
+    auto seen = corvel_test::atspi(app->pid(), {"find", "frame", "Nuvel Auth", "heading", "Nuvel sign-in"});
+    EXPECT_EQ(seen.status, 0) << seen.output;
+    x11::screenshot("/tmp/product-window-wayland.png");
+    EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+    return;
+  }
   x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   EXPECT_EQ(window.width, 480);
   EXPECT_EQ(window.height, 820);
@@ -201,6 +211,7 @@ TEST_F(Product, ACallWithAWrongInvokeKeyGetsNoAnswerAndOneDiagnosticLine) {
 }
 
 TEST_F(Product, NativeWindowEventsStillFlowThroughTheBus) {
+  CORVEL_SKIP_ON_WAYLAND("resizes the window from outside, as only an X11 client may");
   server.page("/", page("report({kind: 'loaded'});"));
   AppProcess app(NUVEL_LOOPBACK_BINARY, {{"XDG_DATA_HOME", data_home.str()}, {"G_MESSAGES_DEBUG", "corvel::manager"}});
   server.wait_for("loaded");

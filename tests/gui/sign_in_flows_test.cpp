@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
@@ -84,6 +85,19 @@ class SignInFlows : public ::testing::Test {
                  " sleep 0.1 click 1");
   }
 
+  // Clicks the control of this role and text, placed at `top` by `control`, in the window titled
+  // `title`: with the pointer on X11; on Wayland, where a window's place on screen is the
+  // compositor's alone, through the accessibility tree, as a screen reader's user does.
+  static void press(AppProcess& app, const std::string& title, const std::string& role, const std::string& text,
+                    int top) {
+    if (corvel_test::wayland_lane()) {
+      auto pressed = corvel_test::atspi(app.pid(), {"press-in", title, role, text});
+      ASSERT_EQ(pressed.status, 0) << pressed.output;
+      return;
+    }
+    click(x11::wait_for_window(title), top);
+  }
+
   // What the default handler was given, once it has been given something.
   std::string wait_for_handler() {
     return corvel_test::eventually(
@@ -92,7 +106,7 @@ class SignInFlows : public ::testing::Test {
   }
 
   int close_and_wait(AppProcess& app) {
-    x11::request_close(x11::wait_for_window("Nuvel Auth").id);
+    corvel_test::close_window(app.pid(), "Nuvel Auth");
     return app.wait();
   }
 };
@@ -126,24 +140,25 @@ TEST_F(SignInFlows, AProviderPopUpSignsInThroughItsOpenerAndClosesItself) {
          control("button", "allow", 20, "onclick='finish()'", "Allow"), "Provider sign-in"));
   auto app = start();
   sign_in.wait_for("loaded");
-  x11::WindowInfo main = x11::wait_for_window("Nuvel Auth");
-  click(main, 20);
+  press(*app, "Nuvel Auth", "push button", "Sign in with Provider", 20);
 
   nlohmann::json consent = provider.wait_for("consent");
   EXPECT_EQ(consent["opener"], true);
-  x11::WindowInfo popup = x11::wait_for_window("Provider sign-in");
-  EXPECT_EQ(popup.width, 420);
-  EXPECT_EQ(popup.height, 560);
-  EXPECT_EQ(popup.transient_for, main.id);
-  x11::screenshot("/tmp/sign-in-popup.png");
+  if (!corvel_test::wayland_lane()) {
+    x11::WindowInfo popup = x11::wait_for_window("Provider sign-in");
+    EXPECT_EQ(popup.width, 420);
+    EXPECT_EQ(popup.height, 560);
+    EXPECT_EQ(popup.transient_for, x11::wait_for_window("Nuvel Auth").id);
+  }
+  x11::screenshot(corvel_test::wayland_lane() ? "/tmp/sign-in-popup-wayland.png" : "/tmp/sign-in-popup.png");
 
-  click(popup, 20);
+  press(*app, "Provider sign-in", "push button", "Allow", 20);
   nlohmann::json message = sign_in.wait_for("message");
   EXPECT_EQ(message["data"]["signedIn"], true);
   EXPECT_EQ(message["origin"], provider.origin());
   EXPECT_NE(message["cookie"].get<std::string>().find("provider_session=granted"), std::string::npos)
       << message.dump();
-  x11::window_gone("Provider sign-in");
+  EXPECT_TRUE(app->wait_for_out("window event corvel://destroyed of `main-popup-1`")) << app->out();
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
   EXPECT_NE(app->out().find("window event corvel://destroyed of `main-popup-1`"), std::string::npos) << app->out();
 }
@@ -166,18 +181,18 @@ TEST_F(SignInFlows, AProviderThatSendsItsPopUpBackToTheSignInPageCompletesTheSig
   )", "", "Signing in"));
   auto app = start();
   sign_in.wait_for("loaded");
-  click(x11::wait_for_window("Nuvel Auth"), 20);
-  click(x11::wait_for_window("Provider authorize"), 20);
+  press(*app, "Nuvel Auth", "push button", "Sign in with Provider", 20);
+  press(*app, "Provider authorize", "push button", "Allow", 20);
   nlohmann::json message = sign_in.wait_for("message");
   EXPECT_EQ(message["data"]["code"], "c0de");
   EXPECT_EQ(message["origin"], sign_in.origin());
   EXPECT_NE(message["cookie"].get<std::string>().find("session=signed-in"), std::string::npos) << message.dump();
-  x11::window_gone("Provider authorize");
-  x11::window_gone("Signing in");
+  EXPECT_TRUE(app->wait_for_out("window event corvel://destroyed of `main-popup-1`")) << app->out();
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
 TEST_F(SignInFlows, APopUpTakesTheDefaultSizeForWhatItsWindowFeaturesLeaveOut) {
+  CORVEL_SKIP_ON_WAYLAND("reads the sizes the X server has for the pop-ups");
   sign_in.page("/", sign_in_page(
                         control("button", "open", 20, "onclick=\"window.open('" + provider.url("/plain") + "')\"",
                                 "Open") +
@@ -203,6 +218,7 @@ TEST_F(SignInFlows, APopUpTakesTheDefaultSizeForWhatItsWindowFeaturesLeaveOut) {
 
 // As some sign-in libraries do: an empty pop-up first, sent to the provider afterwards.
 TEST_F(SignInFlows, AnEmptyPopUpSentToTheProviderAfterwardsStaysInTheProduct) {
+  CORVEL_SKIP_ON_WAYLAND("reads the size the X server has for the pop-up");
   sign_in.page("/", sign_in_page(control(
                         "button", "open", 20,
                         "onclick=\"const w = window.open('', 'signin', 'width=400,height=500'); w.location = '" +
@@ -228,10 +244,9 @@ TEST_F(SignInFlows, ALinkThatLeavesOpensInTheDefaultHandlerAndTheWindowStays) {
   sign_in.page("/", sign_in_page(control("a", "terms", 20, "target='_blank' href='" + terms + "'", "Terms")));
   auto app = start();
   std::string doc = sign_in.wait_for("loaded")["doc"];
-  x11::WindowInfo main = x11::wait_for_window("Nuvel Auth");
-  click(main, 20);
+  press(*app, "Nuvel Auth", "link", "Terms", 20);
   EXPECT_EQ(wait_for_handler(), terms + "\n");
-  click(main, 500);
+  press(*app, "Nuvel Auth", "push button", "Where am I", 500);
   nlohmann::json where = sign_in.wait_for("where");
   EXPECT_EQ(where["href"], sign_in.url("/"));
   EXPECT_EQ(where["doc"], doc);
@@ -239,6 +254,7 @@ TEST_F(SignInFlows, ALinkThatLeavesOpensInTheDefaultHandlerAndTheWindowStays) {
 }
 
 TEST_F(SignInFlows, LinksToLocalFilesOpenNothingAndAreLogged) {
+  CORVEL_SKIP_ON_WAYLAND("clicks links of one text apart by their place in the window");
   const std::string mail = "mailto:help@nuvel.example";
   sign_in.page("/", sign_in_page(control("a", "file", 20, "href='file:///etc/hostname'", "A local file") +
                                  control("a", "file-new", 100, "target='_blank' href='file:///etc/passwd'",

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_proxy.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
@@ -71,13 +72,20 @@ bool wait_for_unreachable_page(AppProcess& app, const std::string& shown, size_t
   return wait_in_order(app, at, {shown, kStarted + kUnreachable, kFinished + kUnreachable}, end);
 }
 
-// Presses Return in the window, as a person would on the focused Retry button.
-void press_return(unsigned long window) {
-  x11::xdotool("windowfocus --sync " + std::to_string(window) + " key Return");
+// Presses Return in the product's window, as a person would on the focused Retry button. Weston
+// gives the keyboard to the window that opened last, and takes its keys from the X server.
+void press_return(AppProcess& app) {
+  if (corvel_test::wayland_lane()) {
+    auto seen = corvel_test::atspi(app.pid(), {"find", "frame", "Nuvel Auth", "push button", "Retry"});
+    ASSERT_EQ(seen.status, 0) << seen.output;
+    x11::xdotool("key Return");
+    return;
+  }
+  x11::xdotool("windowfocus --sync " + std::to_string(x11::wait_for_window("Nuvel Auth").id) + " key Return");
 }
 
 int close_and_wait(AppProcess& app) {
-  x11::request_close(x11::wait_for_window("Nuvel Auth").id);
+  corvel_test::close_window(app.pid(), "Nuvel Auth");
   return app.wait();
 }
 
@@ -87,17 +95,16 @@ TEST(Unreachable, NothingListeningShowsTheProductsPageAndRetryLoadsTheSignInPage
   const std::string shown = "showing " + kUnreachable + "?problem=network&address=http%3A%2F%2F127.0.0.1%3A" +
                             std::to_string(NUVEL_UNREACHABLE_TEST_PORT) + "%2F";
   ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
-  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
-  x11::screenshot("/tmp/nuvel-unreachable.png");
+  x11::screenshot(corvel_test::wayland_lane() ? "/tmp/nuvel-unreachable-wayland.png" : "/tmp/nuvel-unreachable.png");
 
   // A retry that fails again shows the page again, in the same place of the history.
-  press_return(window.id);
+  press_return(*app);
   ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 2)) << app->out() << app->err();
 
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
   server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length, "
                                            "href: location.href});"));
-  press_return(window.id);
+  press_return(*app);
   nlohmann::json signed_in = server->wait_for("signed-in");
   EXPECT_EQ(signed_in["href"], kSignIn);
   // The sign-in page took the unreachable page's place: it is the only entry.
@@ -106,6 +113,7 @@ TEST(Unreachable, NothingListeningShowsTheProductsPageAndRetryLoadsTheSignInPage
 }
 
 TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFailedAddress) {
+  CORVEL_SKIP_ON_WAYLAND("presses the pointer's back and forward buttons at X11 window coordinates");
   TempDir data_home;
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
   // A port that was free a moment ago: nothing listens on it.
@@ -275,13 +283,12 @@ TEST(Unreachable, ASelfSignedCertificateShowsItsProblemAndNothingOfThePage) {
   auto app = start(NUVEL_LOOPBACK_TLS_BINARY, data_home);
   const std::string shown = "showing " + kUnreachable + "?problem=certificate&certificate=unknown-ca&address=";
   ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
-  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   x11::screenshot("/tmp/nuvel-certificate.png");
   // No request ever got past the handshake, so nothing of the page was served or shown.
   EXPECT_EQ(server->requests(), 0u);
 
   // Trying again meets the same certificate and the same refusal.
-  press_return(window.id);
+  press_return(*app);
   ASSERT_TRUE(app->wait_for_out(shown, 2)) << app->out() << app->err();
   EXPECT_EQ(server->requests(), 0u);
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
@@ -299,15 +306,44 @@ TEST(Unreachable, AProxyRefusingTheConnectionShowsThePageNamingTheProxyAndRetryA
                             std::to_string(proxy.port()) + "&status=502&address=https%3A%2F%2Fauth.nuvel.com%2F";
   ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 1)) << app->out() << app->err();
   EXPECT_TRUE(proxy.wait_for_request("CONNECT auth.nuvel.com:443 "));
-  x11::WindowInfo window = x11::wait_for_window("Nuvel Auth");
   x11::screenshot("/tmp/nuvel-proxy-refused.png");
 
   // Retry goes through the proxy again, and meets the same refusal.
   const size_t asked = proxy.requests().size();
-  press_return(window.id);
+  press_return(*app);
   ASSERT_TRUE(wait_for_unreachable_page(*app, shown, 2)) << app->out() << app->err();
   EXPECT_GT(proxy.requests().size(), asked);
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
+// The product's own page speaks the user's language where it has a catalogue for it, English
+// otherwise, as a screen reader reads it. (WebKit tells a page only the first of the user's
+// languages.)
+TEST(Unreachable, ThePageSpeaksTheUsersLanguage) {
+  struct Case {
+    const char* language;  // LANGUAGE, as the desktop sets it
+    const char* heading;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"de", "Die Anmeldeseite ist nicht erreichbar", "Erneut versuchen"},
+      {"fr_CA:fr", "Impossible d’atteindre la page de connexion", "Réessayer"},
+      {"sv", "Cannot reach the sign-in page", "Retry"},
+      {"en:de", "Cannot reach the sign-in page", "Retry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TempDir data_home;
+    auto app = start(NUVEL_UNREACHABLE_BINARY, data_home, {{"LANGUAGE", c.language}});
+    ASSERT_TRUE(wait_for_unreachable_page(*app, "showing " + kUnreachable, 1)) << app->out() << app->err();
+    auto seen = corvel_test::atspi(app->pid(), {"find", "frame", "Nuvel Auth", "heading", c.heading,
+                                                "push button", c.button});
+    EXPECT_EQ(seen.status, 0) << seen.output;
+    if (std::string(c.language) == "de") {
+      x11::screenshot(corvel_test::wayland_lane() ? "/tmp/nuvel-unreachable-de-wayland.png" : "/tmp/nuvel-unreachable-de.png");
+    }
+    EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  }
 }
 
 }  // namespace

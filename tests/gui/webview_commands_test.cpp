@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/temp_dir.h"
@@ -231,9 +232,16 @@ TEST_F(WebviewCommands, ControlPlusFromTheKeyboardZoomsAWindowWithZoomHotkeys) {
     call('create_webview_window', {options: {label: 'zoomed', title: 'Zoomed', url: ')" + server.url("/zoom") +
                   R"(', zoomHotkeysEnabled: true}});
   )");
-  const unsigned long window = corvel_test::x11::wait_for_window("Zoomed").id;
-  server.wait_for("zoom-ready");
-  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(window));
+  if (corvel_test::wayland_lane()) {
+    // The compositor gives the keyboard to the window that opened last; its keys come from the
+    // X server it runs in.
+    ASSERT_EQ(corvel_test::atspi(app->pid(), {"find", "frame", "Zoomed"}).status, 0);
+    server.wait_for("zoom-ready");
+  } else {
+    const unsigned long window = corvel_test::x11::wait_for_window("Zoomed").id;
+    server.wait_for("zoom-ready");
+    corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(window));
+  }
   corvel_test::x11::xdotool("key ctrl+plus");
   json r = server.wait_for("zoomed");
   // One step up: 1.2 times the zoom, so the same window holds fewer CSS pixels.

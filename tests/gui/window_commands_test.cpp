@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/page_driver.h"
 #include "tests/support/patience.h"
@@ -48,6 +49,12 @@ class WindowCommands : public ::testing::Test {
     app = std::make_unique<AppProcess>(CORVEL_TEST_APP_BINARY,
                                        std::map<std::string, std::string>{{"CORVEL_TEST_WINDOWS", windows_json},
                                                                           {"XDG_DATA_HOME", data.str()}});
+    if (corvel_test::wayland_lane()) {
+      // No X11 window to name; the window is there once a screen reader sees it.
+      auto seen = corvel_test::atspi(app->pid(), {"find", "frame", title});
+      EXPECT_EQ(seen.status, 0) << seen.output;
+      return 0;
+    }
     return x11::wait_for_window(title).id;
   }
 
@@ -80,6 +87,7 @@ class WindowCommands : public ::testing::Test {
 };
 
 TEST_F(WindowCommands, SizesInBothUnitsAndTheMinimumBound) {
+  CORVEL_SKIP_ON_WAYLAND("reads the size and size hints the X server has for the window");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main();
   PageDriver page(server, "main");
@@ -139,6 +147,7 @@ TEST_F(WindowCommands, SizesInBothUnitsAndTheMinimumBound) {
 }
 
 TEST_F(WindowCommands, StatesRoundTripAndTheWindowManagerSeesThem) {
+  CORVEL_SKIP_ON_WAYLAND("reads the window manager's EWMH state of the window");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main();
   PageDriver page(server, "main");
@@ -196,6 +205,7 @@ TEST_F(WindowCommands, StatesRoundTripAndTheWindowManagerSeesThem) {
 }
 
 TEST_F(WindowCommands, FocusMovesBetweenTwoWindows) {
+  CORVEL_SKIP_ON_WAYLAND("reads the window manager's active window (_NET_ACTIVE_WINDOW)");
   server.page("/", corvel_test::driven_page("Windows"));
   open(R"([{"label": "one", "title": "One", "url": ")" + server.url("/") + R"("},
            {"label": "two", "title": "Two", "url": ")" + server.url("/") + R"(", "x": 400, "y": 300}])",
@@ -226,6 +236,7 @@ constexpr const char* kDragBody = R"html(
   </div>)html";
 
 TEST_F(WindowCommands, DoublePressOnADragRegionTogglesMaximiseAndButtonsStayButtons) {
+  CORVEL_SKIP_ON_WAYLAND("clicks at X11 window coordinates and reads EWMH state");
   server.page("/", corvel_test::driven_page("Windows", kDragBody, std::string(kRecordInvokes) + "const clicks = [];"));
   unsigned long window = open_main(R"(, "x": 100, "y": 100, "width": 600, "height": 500)");
   PageDriver page(server, "main");
@@ -262,6 +273,7 @@ TEST_F(WindowCommands, DoublePressOnADragRegionTogglesMaximiseAndButtonsStayButt
 }
 
 TEST_F(WindowCommands, ASinglePressOnADragRegionMovesTheWindow) {
+  CORVEL_SKIP_ON_WAYLAND("drags at X11 window coordinates and reads the window's X11 position");
   server.page("/", corvel_test::driven_page("Windows", kDragBody, std::string(kRecordInvokes) + "const clicks = [];"));
   open_main(R"(, "x": 100, "y": 100, "width": 600, "height": 500)");
   PageDriver page(server, "main");
@@ -287,6 +299,7 @@ TEST_F(WindowCommands, ASinglePressOnADragRegionMovesTheWindow) {
 }
 
 TEST_F(WindowCommands, InternalToggleLeavesAWindowTheUserMayNotResizeAlone) {
+  CORVEL_SKIP_ON_WAYLAND("reads the window manager's EWMH state of the window");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main();
   PageDriver page(server, "main");
@@ -328,6 +341,7 @@ TEST_F(WindowCommands, AWindowMadeResizableMaximisesAtOnce) {
 }
 
 TEST_F(WindowCommands, CreateOpensABareWindowOncePerLabel) {
+  CORVEL_SKIP_ON_WAYLAND("reads the size the X server has for a window without a page");
   server.page("/", corvel_test::driven_page("Windows"));
   open_main();
   PageDriver page(server, "main");
@@ -350,6 +364,7 @@ TEST_F(WindowCommands, CreateOpensABareWindowOncePerLabel) {
 }
 
 TEST_F(WindowCommands, IconPixelsReachTheWindowManager) {
+  CORVEL_SKIP_ON_WAYLAND("reads _NET_WM_ICON, which Wayland has no counterpart of");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main();
   PageDriver page(server, "main");
@@ -388,6 +403,7 @@ TEST_F(WindowCommands, IconPixelsReachTheWindowManager) {
 }
 
 TEST_F(WindowCommands, CommandsWithoutEffectHereAnswerNullAndChangeNothing) {
+  CORVEL_SKIP_ON_WAYLAND("compares EWMH state and frame extents before and after");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main();
   PageDriver page(server, "main");
@@ -423,14 +439,16 @@ TEST_F(WindowCommands, MonitorsCursorAndTheOtherAnswers) {
   server.page("/", corvel_test::driven_page("Windows"));
   open_main();
   PageDriver page(server, "main");
+  // A Wayland compositor names no primary monitor.
+  const bool wayland = corvel_test::wayland_lane();
   const json monitor = {
-      {"name", ok(page, "primary_monitor")["name"]},
+      {"name", ok(page, wayland ? "current_monitor" : "primary_monitor")["name"]},
       {"size", {{"width", 1280}, {"height", 1024}}},
       {"position", {{"x", 0}, {"y", 0}}},
       {"workArea", {{"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 1280}, {"height", 1024}}}}},
       {"scaleFactor", 1.0},
   };
-  EXPECT_EQ(ok(page, "primary_monitor"), monitor);
+  EXPECT_EQ(ok(page, "primary_monitor"), wayland ? json() : monitor);
   EXPECT_EQ(ok(page, "current_monitor"), monitor);
   EXPECT_EQ(ok(page, "available_monitors"), json::array({monitor}));
   EXPECT_EQ(ok(page, "monitor_from_point", "{x: 10, y: 10}"), monitor);
@@ -440,7 +458,12 @@ TEST_F(WindowCommands, MonitorsCursorAndTheOtherAnswers) {
                             "required key y"}}));
 
   x11::xdotool("mousemove 123 234");
-  wait_until(page, "cursor_position", {{"x", 123}, {"y", 234}});
+  // Wayland tells a client where the pointer is only over its own surfaces: (0, 0) there.
+  if (corvel_test::wayland_lane()) {
+    EXPECT_EQ(ok(page, "cursor_position"), (json{{"x", 0}, {"y", 0}}));
+  } else {
+    wait_until(page, "cursor_position", {{"x", 123}, {"y", 234}});
+  }
   EXPECT_EQ(command(page, "cursor_position", "{label: 'nobody'}"), (json{{"error", "window not found"}}));
 
   json theme = ok(page, "theme");
@@ -493,6 +516,34 @@ TEST_F(WindowCommands, MonitorsCursorAndTheOtherAnswers) {
             (json{{"error", "invalid args `value` for command `start_resize_dragging`: unknown variant `east`, "
                             "expected one of `East`, `North`, `NorthEast`, `NorthWest`, `South`, `SouthEast`, "
                             "`SouthWest`, `West`"}}));
+}
+
+// What a Wayland compositor keeps for itself: a client may not place its window or warp the
+// pointer. The commands answer as anywhere else (null; the cursor position (0, 0)) and GTK
+// reports nothing about them.
+TEST_F(WindowCommands, WhatWaylandKeepsToTheCompositorIsAnsweredQuietly) {
+  if (!corvel_test::wayland_lane()) GTEST_SKIP() << "Wayland only: on X11 these commands take effect";
+  server.page("/", corvel_test::driven_page("Windows"));
+  open_main();
+  PageDriver page(server, "main");
+  const std::pair<const char*, const char*> calls[] = {
+      {"set_position", "{value: {Logical: {x: 50, y: 60}}}"},
+      {"set_position", "{value: {Physical: {x: -20, y: 4000}}}"},
+      {"set_cursor_position", "{value: {Logical: {x: 10, y: 10}}}"},
+      {"center", "{}"},
+      {"set_always_on_top", "{value: true}"},
+      {"set_skip_taskbar", "{value: true}"},
+      {"set_visible_on_all_workspaces", "{value: true}"},
+  };
+  for (const auto& [name, args] : calls) EXPECT_EQ(ok(page, name, args), json()) << name << " " << args;
+  EXPECT_EQ(ok(page, "cursor_position"), (json{{"x", 0}, {"y", 0}}));
+  // Every message above has been applied once a later query is answered.
+  EXPECT_TRUE(ok(page, "outer_position").is_object());
+  EXPECT_EQ(ok(page, "title"), "Windows");
+  const std::string err = app->err();
+  EXPECT_EQ(err.find("CRITICAL"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Gtk-WARNING"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Gdk-WARNING"), std::string::npos) << err;
 }
 
 }  // namespace

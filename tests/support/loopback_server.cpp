@@ -45,8 +45,18 @@ LoopbackServer::LoopbackServer(unsigned port, GTlsCertificate* certificate) {
 }
 
 LoopbackServer::~LoopbackServer() {
-  g_main_loop_quit(loop_);
-  g_main_context_wakeup(context_);
+  // Quit from inside the loop: a quit that comes before the thread has entered g_main_loop_run is
+  // lost (the run sets the loop running again), and the join then waits for ever.
+  GSource* quit = g_idle_source_new();
+  g_source_set_callback(
+      quit,
+      [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      loop_, nullptr);
+  g_source_attach(quit, context_);
+  g_source_unref(quit);
   thread_.join();
   g_object_unref(server_);
   g_main_loop_unref(loop_);
