@@ -1,5 +1,6 @@
 #include "bench/process_memory.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,11 +50,31 @@ TreeMemory tree_memory(int pid) {
     std::string proc = "/proc/" + std::to_string(member);
     double peak = field_kb(proc + "/status", "VmHWM") / 1024;
     if (member == pid) out.own_peak_mib = peak;
+    out.peaks[member] = peak;
     out.tree_peak_mib += peak;
     out.tree_pss_mib += field_kb(proc + "/smaps_rollup", "Pss") / 1024;
     ++out.processes;
   }
   return out;
+}
+
+TreeMemory highest(const TreeMemory& earlier, const TreeMemory& later) {
+  TreeMemory out = later;
+  out.own_peak_mib = std::max(earlier.own_peak_mib, later.own_peak_mib);
+  for (const auto& [member, peak] : earlier.peaks) {
+    double& now = out.peaks[member];
+    now = std::max(now, peak);
+  }
+  out.tree_peak_mib = 0;
+  for (const auto& [member, peak] : out.peaks) out.tree_peak_mib += peak;
+  return out;
+}
+
+void reset_peaks(int pid) {
+  for (int member : process_tree(pid)) {
+    std::ofstream out("/proc/" + std::to_string(member) + "/clear_refs");
+    out << "5";
+  }
 }
 
 }  // namespace corvel_bench

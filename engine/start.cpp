@@ -16,6 +16,16 @@ constexpr size_t kContextStackSize = 8 * 1024 * 1024;
 // The OS keeps 15 bytes of a thread name; the full name is what this thread is called here.
 constexpr const char* kContextThreadName = "generated corvel context creation";
 
+// Blocks from this size on come straight from the system and go straight back when freed. glibc
+// would otherwise raise its threshold to the size of the first large block freed, and from then
+// on keep every large answer (a 16 MiB result, the text of a large JSON value) in the heap of the
+// thread that made it after it is freed: the main thread's and the task pool's heaps then each
+// held one such block for good, above what the answer itself needed.
+constexpr int kMmapThreshold = 1 << 20;
+// Free memory at the top of a heap beyond this goes back to the system; the threshold that glibc
+// would have used beside a fixed one above.
+constexpr int kTrimThreshold = 2 * kMmapThreshold;
+
 struct ContextJob {
   std::function<Context()> make;
   std::optional<Context> context;
@@ -50,6 +60,8 @@ void start(Builder builder, std::function<Context()> make_context, RunHandler ca
   // The thread's allocator arena outlives it, with the pages that building the context used and
   // freed; they go back to the system now.
   malloc_trim(0);
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 
   auto result = builder.run(std::move(*job.context), std::move(callback));
   fatal("error while running corvel application: " + result.error().to_string());
