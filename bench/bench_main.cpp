@@ -12,7 +12,7 @@
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare", "engine" or "wire" (for profiling; prints no table)
-//   --verbose     print every run's values
+//   --verbose     print every run's values and the peak of each of its processes
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
@@ -168,8 +168,8 @@ bool wanted(const std::vector<std::string>& measures, const std::string& key) {
 // Whether the page stops around its large results for the driver to read memory (bench_page.h).
 bool has_big_phase(const Subject& subject, const std::vector<std::string>& measures) {
   if (subject.calls_only) return false;
-  return std::any_of(corvel_bench::big_measures().begin(), corvel_bench::big_measures().end(),
-                     [&](const std::string& key) { return wanted(measures, key); });
+  const std::vector<std::string> big = corvel_bench::big_measures();
+  return std::any_of(big.begin(), big.end(), [&](const std::string& key) { return wanted(measures, key); });
 }
 
 std::optional<Values> read_measures(const nlohmann::json& r, double started, const std::vector<std::string>& measures,
@@ -255,7 +255,7 @@ std::vector<std::string> call_measures(const std::vector<std::string>& asked) {
 }
 
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
-                               int settle_ms, std::string& error) {
+                               int settle_ms, bool verbose, std::string& error) {
   server.clear();
   server.page("/phase", "", "text/plain");
   corvel_test::TempDir home;
@@ -281,6 +281,11 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   corvel_bench::TreeMemory after = corvel_bench::tree_memory(app.pid());
   // The peaks were reset before the large results: the run's peak is the higher of the two.
   if (before_big) after = corvel_bench::highest(*before_big, after);
+  if (verbose) {
+    std::fprintf(stderr, "%s peaks after load:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(at_load).c_str());
+    if (big) std::fprintf(stderr, "%s peaks of the large results:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(*big).c_str());
+    std::fprintf(stderr, "%s peaks after the calls:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(after).c_str());
+  }
   app.terminate();
   app.wait();
   auto values = read_measures(*report, started, subject.calls_only ? call_measures(measures) : measures, error);
@@ -461,7 +466,7 @@ int main(int argc, char** argv) {
       if (!options.only.empty() && subject.name != options.only) continue;
       if (subject.calls_only && call_measures(options.page.measures).empty()) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, error);
+      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, options.verbose, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());

@@ -1,6 +1,7 @@
 #include "bench/process_memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,9 +52,23 @@ TreeMemory tree_memory(int pid) {
     double peak = field_kb(proc + "/status", "VmHWM") / 1024;
     if (member == pid) out.own_peak_mib = peak;
     out.peaks[member] = peak;
+    std::ifstream comm(proc + "/comm");
+    std::getline(comm, out.names[member]);
     out.tree_peak_mib += peak;
     out.tree_pss_mib += field_kb(proc + "/smaps_rollup", "Pss") / 1024;
     ++out.processes;
+  }
+  return out;
+}
+
+std::string describe_peaks(const TreeMemory& memory) {
+  std::string out;
+  char line[96];
+  for (const auto& [member, peak] : memory.peaks) {
+    const auto name = memory.names.find(member);
+    std::snprintf(line, sizeof line, " %s %d: %.1f MiB;", name == memory.names.end() ? "?" : name->second.c_str(),
+                  member, peak);
+    out += line;
   }
   return out;
 }

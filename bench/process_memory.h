@@ -2,6 +2,7 @@
 // Memory of a process and of every process below it (WebKitGTK's web and network processes are
 // children of the program that owns the view), read from /proc.
 #include <map>
+#include <string>
 #include <vector>
 
 namespace corvel_bench {
@@ -12,7 +13,11 @@ struct TreeMemory {
   double tree_pss_mib = 0;    // sum of Pss now: shared pages counted once across the tree
   int processes = 0;
   std::map<int, double> peaks;  // VmHWM in MiB by process id
+  std::map<int, std::string> names;  // the command name by process id
 };
+
+// "name pid: peak MiB" for every process of the tree, for --verbose.
+std::string describe_peaks(const TreeMemory& memory);
 
 std::vector<int> process_tree(int pid);
 TreeMemory tree_memory(int pid);
