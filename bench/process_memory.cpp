@@ -55,7 +55,8 @@ TreeMemory tree_memory(int pid) {
     std::ifstream comm(proc + "/comm");
     std::getline(comm, out.names[member]);
     out.tree_peak_mib += peak;
-    out.tree_pss_mib += field_kb(proc + "/smaps_rollup", "Pss") / 1024;
+    out.pss[member] = field_kb(proc + "/smaps_rollup", "Pss") / 1024;
+    out.tree_pss_mib += out.pss[member];
     ++out.processes;
   }
   return out;
@@ -63,11 +64,13 @@ TreeMemory tree_memory(int pid) {
 
 std::string describe_peaks(const TreeMemory& memory) {
   std::string out;
-  char line[96];
+  char line[128];
   for (const auto& [member, peak] : memory.peaks) {
     const auto name = memory.names.find(member);
-    std::snprintf(line, sizeof line, " %s %d: %.1f MiB;", name == memory.names.end() ? "?" : name->second.c_str(),
-                  member, peak);
+    const auto pss = memory.pss.find(member);
+    std::snprintf(line, sizeof line, " %s %d: %.1f MiB (PSS %.1f);",
+                  name == memory.names.end() ? "?" : name->second.c_str(), member, peak,
+                  pss == memory.pss.end() ? 0.0 : pss->second);
     out += line;
   }
   return out;

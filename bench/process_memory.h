@@ -14,9 +14,10 @@ struct TreeMemory {
   int processes = 0;
   std::map<int, double> peaks;  // VmHWM in MiB by process id
   std::map<int, std::string> names;  // the command name by process id
+  std::map<int, double> pss;         // Pss in MiB by process id
 };
 
-// "name pid: peak MiB" for every process of the tree, for --verbose.
+// "name pid: peak MiB (PSS MiB)" for every process of the tree, for --verbose.
 std::string describe_peaks(const TreeMemory& memory);
 
 std::vector<int> process_tree(int pid);
