@@ -12,7 +12,7 @@
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
 //   --only NAME   run one subject only, "bare", "engine" or "wire" (for profiling; prints no table)
-//   --verbose     print every run's values
+//   --verbose     print every run's values and the peak of each of its processes
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
@@ -66,25 +66,27 @@ struct Options {
   int settle_ms = 4000;
 };
 
-// What a row aims for: a ratio engine / bare, at most so many MiB above bare, or an absolute
-// value; rows without a goal show none.
+// What a row aims for: a ratio engine / bare, a ratio engine / wire (the bare program speaking the
+// call format), at most so many MiB above bare, or an absolute value; rows without a goal show none.
 struct Goal {
-  enum class Kind { None, Ratio, PlusMib, AtMost } kind = Kind::None;
+  enum class Kind { None, Ratio, WireRatio, PlusMib, AtMost } kind = Kind::None;
   double limit = 0;
   std::string text() const {
     char out[32];
     switch (kind) {
       case Kind::None: return "";
       case Kind::Ratio: std::snprintf(out, sizeof out, "<= %.2f", limit); break;
+      case Kind::WireRatio: std::snprintf(out, sizeof out, "wire <= %.2f", limit); break;
       case Kind::PlusMib: std::snprintf(out, sizeof out, "<= +%.0f MiB", limit); break;
       case Kind::AtMost: std::snprintf(out, sizeof out, "<= %.1f", limit); break;
     }
     return out;
   }
-  bool met(double bare, double engine, double ratio) const {
+  bool met(double bare, double engine, double ratio, std::optional<double> wire_ratio) const {
     switch (kind) {
       case Kind::None: return true;
       case Kind::Ratio: return ratio <= limit;
+      case Kind::WireRatio: return wire_ratio && *wire_ratio <= limit;
       case Kind::PlusMib: return engine - bare <= limit;
       case Kind::AtMost: return engine <= limit;
     }
@@ -108,13 +110,15 @@ std::vector<Row> rows(const corvel_bench::PageSettings& page) {
   return {
       {"start", "process start to first page script, fresh data dir (ms)", 0, {K::Ratio, 1.05}},
       {"startWarm", "process start to first page script, warm data dir (ms)", 0, {}},
-      {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
+      {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3, {K::WireRatio, 1.05}},
       {"fetchDirect", "  the same, the page fetching the scheme without the bridge (ms)", 3, {}},
-      {"message", "sequential message round trip (ms, mean of " + n + ")", 3, {K::Ratio, 1.10}},
-      {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1, {K::Ratio, 1.10}},
-      {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1, {K::Ratio, 1.25}},
-      {"inflightFetch", std::to_string(page.in_flight) + " scheme calls in flight, 1 KiB payloads (ms)", 1, {}},
-      {"inflightMessage", std::to_string(page.in_flight) + " message calls in flight, 1 KiB payloads (ms)", 1, {}},
+      {"message", "sequential message round trip (ms, mean of " + n + ")", 3, {K::WireRatio, 1.05}},
+      {"concurrentFetch", n + " concurrent scheme calls (ms, median of bursts)", 1, {K::WireRatio, 1.05}},
+      {"concurrentMessage", n + " concurrent message calls (ms, median of bursts)", 1, {K::WireRatio, 1.05}},
+      {"inflightFetch", std::to_string(page.in_flight) + " scheme calls in flight, 1 KiB payloads (ms)", 1,
+       {K::WireRatio, 1.10}},
+      {"inflightMessage", std::to_string(page.in_flight) + " message calls in flight, 1 KiB payloads (ms)", 1,
+       {K::WireRatio, 1.05}},
       {"bigRaw", big + " raw result, scheme (ms, mean of " + reps + ")", 1, {K::Ratio, 1.20}},
       {"bigJson", big + " JSON result, message + channel fetch (ms, mean of " + reps + ")", 1, {K::Ratio, 1.20}},
       {"events", std::to_string(page.events) + " native-to-page events, one listener (ms, mean of " + reps + ")", 1,
@@ -122,8 +126,10 @@ std::vector<Row> rows(const corvel_bench::PageSettings& page) {
       {"ownPeakLoaded", "UI process peak RSS after load (MiB)", 1, {}},
       {"treePeakLoaded", "all processes peak RSS after load (MiB)", 1, {}},
       {"treePssLoaded", "all processes PSS after load (MiB)", 1, {K::PlusMib, 3}},
-      {"ownPeakAfter", "UI process peak RSS after the calls (MiB)", 1, {}},
-      {"treePeakAfter", "all processes peak RSS after the calls (MiB)", 1, {}},
+      {"ownPeakBig", "UI process peak RSS during the " + big + " results alone (MiB)", 1, {}},
+      {"treePeakBig", "all processes peak RSS during the " + big + " results alone (MiB)", 1, {}},
+      {"ownPeakAfter", "UI process peak RSS after the calls (MiB)", 1, {K::PlusMib, 5}},
+      {"treePeakAfter", "all processes peak RSS after the calls (MiB)", 1, {K::PlusMib, 10}},
       {"sizeProduct", "stripped binary: product against bare program (MB)", 2, {K::AtMost, 1.5}},
       {"sizeMinimal", "stripped binary: minimal engine app against bare program (MB)", 2, {}},
   };
@@ -157,6 +163,13 @@ bool echoed(const nlohmann::json& r, const char* key) {
 
 bool wanted(const std::vector<std::string>& measures, const std::string& key) {
   return measures.empty() || std::find(measures.begin(), measures.end(), key) != measures.end();
+}
+
+// Whether the page stops around its large results for the driver to read memory (bench_page.h).
+bool has_big_phase(const Subject& subject, const std::vector<std::string>& measures) {
+  if (subject.calls_only) return false;
+  const std::vector<std::string> big = corvel_bench::big_measures();
+  return std::any_of(big.begin(), big.end(), [&](const std::string& key) { return wanted(measures, key); });
 }
 
 std::optional<Values> read_measures(const nlohmann::json& r, double started, const std::vector<std::string>& measures,
@@ -242,8 +255,9 @@ std::vector<std::string> call_measures(const std::vector<std::string>& asked) {
 }
 
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
-                               int settle_ms, std::string& error) {
+                               int settle_ms, bool verbose, std::string& error) {
   server.clear();
+  server.page("/phase", "", "text/plain");
   corvel_test::TempDir home;
   Launch how = launch(server, subject, home, "/");
   double started = now_ms();
@@ -252,15 +266,33 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
   settle(app, settle_ms);
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
+  std::optional<corvel_bench::TreeMemory> big, before_big;
+  if (has_big_phase(subject, measures)) {
+    if (!await_report(server, app, "bigStart", 300)) return error = "the page never reached the large results", std::nullopt;
+    before_big = corvel_bench::tree_memory(app.pid());
+    corvel_bench::reset_peaks(app.pid());
+    server.page("/phase", "bigStart", "text/plain");
+    if (!await_report(server, app, "bigEnd", 300)) return error = "the large results never ended", std::nullopt;
+    big = corvel_bench::tree_memory(app.pid());
+    server.page("/phase", "bigEnd", "text/plain");
+  }
   auto report = await_report(server, app, "bench", 300);
   if (!report) return error = "no results within 300 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
   corvel_bench::TreeMemory after = corvel_bench::tree_memory(app.pid());
+  // The peaks were reset before the large results: the run's peak is the higher of the two.
+  if (before_big) after = corvel_bench::highest(*before_big, after);
+  if (verbose) {
+    std::fprintf(stderr, "%s peaks after load:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(at_load).c_str());
+    if (big) std::fprintf(stderr, "%s peaks of the large results:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(*big).c_str());
+    std::fprintf(stderr, "%s peaks after the calls:%s\n", subject.name.c_str(), corvel_bench::describe_peaks(after).c_str());
+  }
   app.terminate();
   app.wait();
   auto values = read_measures(*report, started, subject.calls_only ? call_measures(measures) : measures, error);
   if (!values) return std::nullopt;
   add_memory(*values, at_load, "Loaded");
   add_memory(*values, after, "After");
+  if (big) add_memory(*values, *big, "Big");
   if (subject.calls_only) return values;
   auto warm = warm_start(server, subject, home, error);
   if (!warm) return std::nullopt;
@@ -332,7 +364,7 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-66s %9s %9s %7s  %-11s  %-18s %9s %7s\n", "measure (median)", "bare", "engine", "ratio",
+  std::printf("\n%-66s %9s %9s %7s  %-11s  %-19s %9s %7s\n", "measure (median)", "bare", "engine", "ratio",
               "rounds", "goal", "wire", "ratio");
   std::printf("%s\n", std::string(140, '-').c_str());
   const std::vector<std::string> calls = corvel_bench::wire_measures();
@@ -347,16 +379,17 @@ void print_table(const Options& options, const std::map<std::string, std::vector
       std::snprintf(spread, sizeof spread, "%.2f-%.2f", *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
     }
-    const std::string goal = row.goal.text();
-    const std::string verdict = goal.empty() ? "" : row.goal.met(*bare, *engine, ratio) ? "met" : "MISSED";
-    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-11s %-6s", row.label.c_str(), row.digits, *bare, row.digits,
-                *engine, ratio, spread, goal.c_str(), verdict.c_str());
     auto wire = std::find(calls.begin(), calls.end(), row.key) != calls.end() ? medians("wire", row.key) : std::nullopt;
+    std::optional<double> wire_ratio;
     if (wire) {
       std::vector<double> against_wire = paired_ratios(results, row.key, "wire");
-      std::printf(" %9.*f %7.2f", row.digits, *wire,
-                  against_wire.empty() ? (*wire > 0 ? *engine / *wire : 0.0) : median(against_wire));
+      wire_ratio = against_wire.empty() ? (*wire > 0 ? *engine / *wire : 0.0) : median(against_wire);
     }
+    const std::string goal = row.goal.text();
+    const std::string verdict = goal.empty() ? "" : row.goal.met(*bare, *engine, ratio, wire_ratio) ? "met" : "MISSED";
+    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-12s %-6s", row.label.c_str(), row.digits, *bare, row.digits,
+                *engine, ratio, spread, goal.c_str(), verdict.c_str());
+    if (wire) std::printf(" %9.*f %7.2f", row.digits, *wire, *wire_ratio);
     std::printf("\n");
   }
   std::printf("\nrounds: %zu bare, %zu engine runs; calls per measure: %d (sequential after %d warm-up calls, "
@@ -433,7 +466,7 @@ int main(int argc, char** argv) {
       if (!options.only.empty() && subject.name != options.only) continue;
       if (subject.calls_only && call_measures(options.page.measures).empty()) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, error);
+      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, options.verbose, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());

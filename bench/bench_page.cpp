@@ -8,6 +8,17 @@ constexpr const char* kScript = R"JS(
 const firstScript = Date.now();
 const report = (o) => fetch('/report', {method: 'POST', body: JSON.stringify(o)});
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Tells the driver that a phase starts or ends and waits until it has read or reset memory,
+// which it shows by serving the phase's name at /phase.
+async function phase(name) {
+  await report({kind: name});
+  for (let polls = 0; polls < 6000; polls++) {
+    const r = await fetch('/phase?' + name + polls, {cache: 'no-store'});
+    if ((await r.text()) === name) return;
+    await sleep(10);
+  }
+  throw new Error('the driver never acknowledged the phase ' + name);
+}
 const KIB = {data: 'x'.repeat(1024)};
 
 async function sequential(call) {
@@ -192,9 +203,14 @@ window.addEventListener('load', () => setTimeout(async () => {
       ['bigJson', () => large(t.bigJson, checkJson)],
       ['events', () => t.events()],
     ];
-    for (const [name, measure] of measures) {
-      if (WIRE && !WIRE_MEASURES.includes(name)) continue;
-      if (MEASURES.length === 0 || MEASURES.includes(name)) r[name + 'Ms'] = await measure();
+    const selected = measures.filter(([name]) =>
+        !(WIRE && !WIRE_MEASURES.includes(name)) && (MEASURES.length === 0 || MEASURES.includes(name)));
+    // The peak memory of the large results alone: the driver resets it before them and reads it after.
+    const big = selected.filter(([name]) => BIG_MEASURES.includes(name)).map(([name]) => name);
+    for (const [name, measure] of selected) {
+      if (name === big[0]) await phase('bigStart');
+      r[name + 'Ms'] = await measure();
+      if (name === big[big.length - 1]) await phase('bigEnd');
     }
     if (t.stats) r.stats = await t.stats();
   } catch (e) {
@@ -223,6 +239,8 @@ std::vector<std::string> wire_measures() {
           "inflightMessage"};
 }
 
+std::vector<std::string> big_measures() { return {"bigRaw", "bigJson"}; }
+
 std::string bench_page(const PageSettings& s) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bench</title><script>const CALLS = " +
          std::to_string(s.calls) + ", WARMUP = " + std::to_string(s.warmup) +
@@ -230,7 +248,8 @@ std::string bench_page(const PageSettings& s) {
          ", INFLIGHT = " + std::to_string(s.in_flight) + ", BIG_BYTES = " + std::to_string(s.big_bytes) +
          ", BIG_REPS = " + std::to_string(s.big_reps) + ", EVENTS = " + std::to_string(s.events) +
          ", MEASURES = " + measure_list(s.measures) + ", WIRE = " + (s.wire ? "true" : "false") +
-         ", WIRE_KEY = 'bench-invoke-key', WIRE_MEASURES = " + measure_list(wire_measures()) + ";" + kScript +
+         ", WIRE_KEY = 'bench-invoke-key', WIRE_MEASURES = " + measure_list(wire_measures()) +
+         ", BIG_MEASURES = " + measure_list(big_measures()) + ";" + kScript +
          "</script></head><body><p>Round trips between the page and native code.</p></body></html>";
 }
 

@@ -19,7 +19,7 @@
 // measures, sent and read as the bridge sends and reads them.
 // It POSTs {kind: "loaded"} once one call of each kind has answered, pauses `pause_ms` so the
 // driver can read memory once the page has settled, then runs the measures and POSTs
-// {kind: "bench", ...}.
+// {kind: "bench", ...}. Around the large results it waits for the driver (big_measures).
 #include <string>
 #include <vector>
 
@@ -41,6 +41,10 @@ struct PageSettings {
 // The measures of the call format, which the bare program speaking it runs; the rest are the same
 // as the plain bare program's.
 std::vector<std::string> wire_measures();
+// The measures of large results, between which the page lets the driver read peak memory: it
+// reports {kind: "bigStart"} before the first and {kind: "bigEnd"} after the last, and goes on
+// once the driver serves that kind's name at /phase.
+std::vector<std::string> big_measures();
 
 std::string bench_page(const PageSettings& settings);
 // A page that only reports when its first script ran: {kind: "started", firstScript}.

@@ -21,9 +21,11 @@
     callbacks.delete(id)
   }
 
-  // Ids stay random; one already taken is drawn again, or two calls would share an answer.
+  // Ids stay random; one already taken is drawn again, or two calls would share an answer. One
+  // array serves every draw: a new one per id cost the page more than the draw itself.
+  const draw = new Uint32Array(1)
+
   function freeCallbackId() {
-    const draw = new Uint32Array(1)
     do {
       window.crypto.getRandomValues(draw)
     } while (callbacks.has(draw[0]))
