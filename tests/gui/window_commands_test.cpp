@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/support/app_process.h"
@@ -81,8 +82,8 @@ class WindowCommands : public ::testing::Test {
   // Waits until the command answers `expected` (compared as the page writes JSON: 1, not 1.0).
   static void wait_until(PageDriver& page, const std::string& name, const json& expected,
                          const std::string& args = "{}") {
-    page.value("until(async () => JSON.stringify((await call('plugin:window|" + name + "', " + args +
-               ")).ok) === " + json(expected.dump()).dump() + ")");
+    page.value("until(() => call('plugin:window|" + name + "', " + args + "), (answer) => JSON.stringify(answer.ok) === " +
+               json(expected.dump()).dump() + ")");
   }
 };
 
@@ -323,6 +324,7 @@ TEST_F(WindowCommands, InternalToggleLeavesAWindowTheUserMayNotResizeAlone) {
 // The window manager takes a maximise request only from a window it may resize, so the hints that
 // make it resizable must reach it first, however soon after the change the request comes.
 TEST_F(WindowCommands, AWindowMadeResizableMaximisesAtOnce) {
+  CORVEL_SKIP_ON_WAYLAND("reads the window manager's EWMH state of the window");
   server.page("/", corvel_test::driven_page("Windows"));
   unsigned long window = open_main(R"(, "resizable": false)");
   PageDriver page(server, "main");
@@ -540,7 +542,13 @@ TEST_F(WindowCommands, WhatWaylandKeepsToTheCompositorIsAnsweredQuietly) {
   // Every message above has been applied once a later query is answered.
   EXPECT_TRUE(ok(page, "outer_position").is_object());
   EXPECT_EQ(ok(page, "title"), "Windows");
-  const std::string err = app->err();
+  // The program's own records: the sandboxed web process asks for the settings portal, which the
+  // test's session does not run, and says so.
+  std::string err;
+  std::istringstream lines(app->err());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("(WebKitWebProcess:", 0) != 0) err += line + "\n";
+  }
   EXPECT_EQ(err.find("CRITICAL"), std::string::npos) << err;
   EXPECT_EQ(err.find("Gtk-WARNING"), std::string::npos) << err;
   EXPECT_EQ(err.find("Gdk-WARNING"), std::string::npos) << err;

@@ -19,8 +19,8 @@ inline long page_patience_ms() { return static_cast<long>(patience().count()) * 
 constexpr const char* kPageWaitedPrefix = "Error: waited ";
 
 // In the page: `I` (the bridge internals), `call(command, args)` settling to {ok} or {error},
-// `until(f)` resolving once `f()` resolves to something truthy (and throwing, naming `f` and its
-// last value, when it has not within the page's patience).
+// `until(f, accept)` resolving to what `f()` resolves to once `accept` (by default: truthiness)
+// takes it, and throwing, naming `f` and its last value, when it has not within the page's patience.
 inline std::string driven_page(const std::string& title, const std::string& body = "",
                                const std::string& head_script = "") {
   return test_page(head_script + R"(
@@ -28,11 +28,11 @@ inline std::string driven_page(const std::string& title, const std::string& body
     const call = (command, args) => settle(I.invoke(command, args));
     const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     const patience = )" + std::to_string(page_patience_ms()) + R"(;
-    const until = async (f) => {
+    const until = async (f, accept = (v) => v) => {
       const deadline = Date.now() + patience;
       for (;;) {
         const v = await f();
-        if (v) return v;
+        if (accept(v)) return v;
         if (Date.now() > deadline) {
           let last;
           try { last = JSON.stringify(v); } catch (e) { last = String(v); }
