@@ -197,9 +197,10 @@ TEST(WebProcess, TheProductReloadsOnceThenShowsItsStoppedPageWhoseReloadBringsTh
 
   // Return presses Reload; the sign-in page takes the stopped page's place in the history, so
   // going back from it leads to the sign-in page as it was before, not to the stopped page.
-  server->page("/", corvel_test::test_page("report({kind: 'signed-in-again', history: history.length});"
-                                          "if (history.length === 2 && !sessionStorage.back) {"
-                                          "  sessionStorage.back = '1'; history.back(); }"),
+  // It goes back only once its report is in: leaving cancels a report still on its way.
+  server->page("/", corvel_test::test_page("report({kind: 'signed-in-again', history: history.length}).then(() => {"
+                                          "  if (history.length === 2 && !sessionStorage.back) {"
+                                          "    sessionStorage.back = '1'; history.back(); }});"),
                "text/html", no_store);
   x11::xdotool("windowfocus --sync " + std::to_string(window.id) + " key Return");
   EXPECT_EQ(wait_for_report(*server, app, "signed-in-again")["history"], 2);

@@ -104,6 +104,9 @@ TEST_F(ContextTool, BadFilesFailNamingFileLineColumnAndKey) {
        "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"security\": { \"pattern\": { \"use\": "
        "\"isolation\" } } }\n}",
        {}, false, "3:37: error: `app.security.pattern`", "needs `options.dir`"},
+      {"sandbox switch that is not a boolean",
+       "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"security\": { \"sandbox\": \"off\" } }\n}", {},
+       false, "3:37: error: `app.security.sandbox`", "expected a boolean, found a string"},
       {"pattern without its kind",
        "{\n  \"identifier\": \"com.example.demo\",\n  \"app\": { \"security\": { \"pattern\": {} } }\n}", {},
        false, "3:37: error: `app.security.pattern.use`", "missing key `use`"},
