@@ -1,6 +1,12 @@
 // The readers of command arguments: image arguments, window values, menu payloads, base
-// directories, and the path commands' text operations (which never touch the file system).
+// directories, the path commands' text operations (which never touch the file system), and the
+// readers of an application's own arguments of plain and container types.
+#include <map>
+#include <optional>
+#include <vector>
+
 #include "engine/image/image_resource.h"
+#include "engine/json/json_read_as.h"
 #include "engine/menu/menu_payload.h"
 #include "engine/path/base_directory.h"
 #include "engine/path/lexical_path.h"
@@ -25,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvel::ResourceTable table;
   if (auto image = corvel::JsImage::read(*value)) (void)image->into_img(table);
   namespace wv = corvel::window_values;
+  namespace jr = corvel::json_read;
+  (void)jr::read_as<uint16_t>(*value);
+  (void)jr::read_as<int8_t>(*value);
+  (void)jr::read_as<float>(*value);
+  (void)jr::read_as<std::optional<long long>>(*value);
+  (void)jr::read_as<std::vector<std::string>>(*value);
+  (void)jr::read_as<std::map<std::string, std::vector<uint32_t>>>(*value);
   (void)wv::read_position(*value);
   (void)wv::read_size(*value);
   (void)wv::read_pixel_unit(*value);

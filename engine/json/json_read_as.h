@@ -85,8 +85,12 @@ Read<T> read_as(const json& v) {
   } else if constexpr (std::is_integral_v<T>) {
     return read_integer<T>(v);
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!v.is_number()) return fail(invalid_type(v, sizeof(T) == 4 ? "f32" : "f64"));
-    return v.get<T>();
+    const char* name = sizeof(T) == 4 ? "f32" : "f64";
+    if (!v.is_number()) return fail(invalid_type(v, name));
+    // Out of the type's range the conversion is undefined: such a number is refused.
+    const double n = v.get<double>();
+    if (n > std::numeric_limits<T>::max() || n < std::numeric_limits<T>::lowest()) return fail(invalid_value(v, name));
+    return static_cast<T>(n);
   } else if constexpr (IsOptional<T>::value) {
     if (v.is_null()) return T();
     auto inner = read_as<typename T::value_type>(v);

@@ -76,6 +76,7 @@ TEST(ArgumentTexts, EveryReaderSaysWhatItFoundAndWhatItExpected) {
       {"long long from a string", failure<long long>, {{"a", "1"}}, "invalid type: string \"1\", expected i64"},
       {"f64 from a string", failure<double>, {{"a", "x"}}, "invalid type: string \"x\", expected a number"},
       {"f32 from a sequence", failure<float>, {{"a", json::array()}}, "invalid type: sequence, expected f32"},
+      {"f32 out of its range", failure<float>, {{"a", 1e300}}, "invalid value: floating point `1e+300`, expected f32"},
       {"bool from an integer", failure<bool>, {{"a", 1}}, "invalid type: integer `1`, expected a boolean"},
       {"string from an integer", failure<std::string>, {{"a", 3}}, "invalid type: integer `3`, expected a string"},
       {"bytes with a large element", failure<std::vector<uint8_t>>, {{"a", {1, 300}}},
