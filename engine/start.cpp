@@ -16,12 +16,15 @@ constexpr size_t kContextStackSize = 8 * 1024 * 1024;
 // The OS keeps 15 bytes of a thread name; the full name is what this thread is called here.
 constexpr const char* kContextThreadName = "generated corvel context creation";
 
-// Every thread allocates from the one heap of the main thread. glibc gives a thread a heap of its
-// own, and from the first large block freed on (up to 32 MiB) keeps freed large blocks in the heap
-// that made them for the next one: a large answer made on a task-pool thread (the text of a 16 MiB
-// JSON value) then kept a block in that heap for good, beside the one the main thread keeps for its
-// own large answers. In one heap the two reuse one block.
-constexpr int kArenas = 1;
+// Blocks from this size on come straight from the system and go straight back when freed. glibc
+// would otherwise raise its threshold to the size of the first large block freed, and from then
+// on keep every large answer (a 16 MiB result, the text of a large JSON value) in the heap of the
+// thread that made it after it is freed: the main thread's and the task pool's heaps then each
+// held one such block for good, above what the answer itself needed.
+constexpr int kMmapThreshold = 1 << 20;
+// Free memory at the top of a heap beyond this goes back to the system; the threshold that glibc
+// would have used beside a fixed one above.
+constexpr int kTrimThreshold = 2 * kMmapThreshold;
 
 struct ContextJob {
   std::function<Context()> make;
@@ -44,8 +47,6 @@ void* build_context(void* data) {
 }  // namespace
 
 void start(Builder builder, std::function<Context()> make_context, RunHandler callback) {
-  // Before any thread starts, so that none gets a heap of its own.
-  mallopt(M_ARENA_MAX, kArenas);
   ContextJob job{std::move(make_context), std::nullopt};
   pthread_attr_t attr;
   pthread_t thread;
@@ -56,8 +57,11 @@ void start(Builder builder, std::function<Context()> make_context, RunHandler ca
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
   if (!job.context) fatal("the generated Corvel `Context` panicked during creation");
-  // The pages that building the context used and freed go back to the system now.
+  // The thread's allocator arena outlives it, with the pages that building the context used and
+  // freed; they go back to the system now.
   malloc_trim(0);
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 
   auto result = builder.run(std::move(*job.context), std::move(callback));
   fatal("error while running corvel application: " + result.error().to_string());
