@@ -26,7 +26,7 @@ std::string pack(const std::string& tree, const fs::path& out, std::string* log)
 
 // Which files of two packages differ, for the failure report.
 std::string differences(const std::string& a, const std::string& b, const TempDir& scratch) {
-  const std::string x = (scratch.path() / "a").string(), y = (scratch.path() / "b").string();
+  const std::string x = (scratch.path() / "unpacked-here").string(), y = (scratch.path() / "unpacked-there").string();
   run_command("mkdir -p '" + x + "' '" + y + "' && dpkg-deb -R '" + a + "' '" + x + "' && dpkg-deb -R '" + b +
               "' '" + y + "'");
   return run_command("diff -r -q '" + x + "' '" + y + "'; cmp -l '" + a + "' '" + b + "' | head -5").output;
@@ -50,7 +50,8 @@ TEST(ReproducibleBuild, TheSameSourceBuiltFromAnotherPathMakesTheSamePackage) {
   auto configured = run_command(
       "cmake -S '" + source.string() + "' -B '" + tree.string() + "' -DBUILD_TESTING=OFF"
       " -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_BUILD_TYPE='" CORVEL_BUILD_TYPE "' -DCMAKE_CXX_COMPILER='" CORVEL_CXX_COMPILER "'"
-      " -DCMAKE_CXX_FLAGS='" CORVEL_CXX_FLAGS "' -DNUVEL_DOMAIN='" NUVEL_DOMAIN "'"
+      " -DCMAKE_CXX_FLAGS='" CORVEL_CXX_FLAGS "' -D" CORVEL_BUILD_TYPE_FLAGS_VARIABLE "='" CORVEL_BUILD_TYPE_FLAGS "'"
+      " -DNUVEL_DOMAIN='" NUVEL_DOMAIN "'"
       " -DNUVEL_REMOTE_URL='" NUVEL_REMOTE_URL "' -DNUVEL_ALLOWED_PROVIDER_ORIGINS='" NUVEL_PROVIDER_ORIGINS "'");
   ASSERT_EQ(configured.status, 0) << configured.output;
   // Only what the package holds; a few jobs, since the suite runs beside it.
