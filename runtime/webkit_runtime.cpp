@@ -1,7 +1,5 @@
 #include "runtime/webkit_runtime.h"
 
-#include "runtime/loop/user_input.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 
 #include "runtime/loop/event_loop.h"
+#include "runtime/loop/user_input.h"
 #include "runtime/fatal.h"
 #include "runtime/log.h"
 #include "runtime/desktop/portal_theme.h"

@@ -312,6 +312,11 @@ TEST_F(HostilePage, EveryAttackGetsItsAnswerAndTheMainThreadStillAnswers) {
     seen += logged.size();
     EXPECT_EQ(logged.find("-WARNING"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("-CRITICAL"), std::string::npos) << logged;
+    if (attack.expression.find("'popup'") != std::string::npos) {
+      std::string shot = ::testing::TempDir() + "hostile_popup.png";
+      x11::screenshot(shot);
+      std::printf("popped up: %s\n", shot.c_str());
+    }
   }
   // The normal paths above warn about nothing.
   app->terminate();
