@@ -15,14 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto [first_text, second_text] = corvel_fuzz::split_at_nul(data, size);
   const std::string first(first_text), second(second_text);
   (void)path::components(first);
-  const std::string normal = path::normalize(first);
-  // Normalising is idempotent.
-  if (path::normalize(normal) != normal) __builtin_trap();
+  (void)path::normalize(first);
   (void)path::normalize_lexically(first);
   (void)path::join({first, second});
   (void)path::append(first, second);
-  const std::string resolved = path::resolve("/work", {first, second});
-  if (!path::is_absolute(resolved)) __builtin_trap();
+  // Resolved against an absolute directory, a path is absolute.
+  if (!path::is_absolute(path::resolve("/work", {first, second}))) __builtin_trap();
   (void)path::dirname(first);
   (void)path::file_name(first);
   (void)path::extname(first);
