@@ -161,9 +161,9 @@ std::vector<Attack> attacks() {
       {"concurrent app menu changes each answer the menu they replaced",
        R"((async () => {
          const menus = [];
-         for (let i = 0; i < 40; i++) menus.push(await menu('new', {kind: 'Menu', handler: handler()}));
+         for (let i = 0; i < 160; i++) menus.push(await menu('new', {kind: 'Menu', handler: handler()}));
          const answers = [];
-         for (let round = 0; round < 5; round++) {
+         for (let round = 0; round < 20; round++) {
            await Promise.all(menus.slice(round * 8, round * 8 + 8).map(([rid]) =>
                menu('set_as_app_menu', {rid}).then((previous) => answers.push(previous && previous[1]))));
          }
@@ -172,7 +172,7 @@ std::vector<Attack> attacks() {
          return {nulls: answers.length - replaced.length, distinct: new Set(replaced).size,
                  allInstalled: replaced.every((id) => installed.has(id))};
        })())",
-       {{"nulls", 1}, {"distinct", 39}, {"allInstalled", true}}},
+       {{"nulls", 1}, {"distinct", 159}, {"allInstalled", true}}},
       {"windows created and destroyed at once under an app menu",
        R"((async () => {
          for (let i = 0; i < 15; i++) {
