@@ -26,14 +26,15 @@ namespace x11 = corvel_test::x11;
 
 // In the page, besides the driver's `call`, `pause` and `until`:
 // `menu(command, args)` rejects with the error text; `win`, `wv` settle window and webview commands;
-// `handler()` a channel reference; `polled(f, test)` polls f() up to 5 s and answers true once
-// test(value) holds, or the last value seen; `viaScheme(command, body)` posts a body text a script
-// object cannot hold (a key given twice) and answers the error text or the value;
-// `heartbeat()` answers "beat" when the main thread answers a window query within the bound.
+// `close(rid)` closes a resource; `handler()` is a channel reference; `polled(f, test)` polls f() up
+// to 5 s and answers true once test(value) holds, or the last value seen; `viaScheme(command, body)`
+// posts a body text a script object cannot hold (a key given twice) and answers the error text or
+// the value; `heartbeat()` answers "beat" when the main thread answers a window query in the bound.
 constexpr const char* kHostileScript = R"(
   const menu = (command, args = {}) => window.__CORVEL_INTERNALS__.invoke('plugin:menu|' + command, args);
   const win = (command, args = {}) => call('plugin:window|' + command, args);
   const wv = (command, args = {}) => call('plugin:webview|' + command, args);
+  const close = (rid) => window.__CORVEL_INTERNALS__.invoke('plugin:resources|close', {rid});
   const handler = () => '__CHANNEL__:' + window.__CORVEL_INTERNALS__.transformCallback(() => {});
   const polled = async (f, test) => {
     let last;
@@ -118,9 +119,11 @@ std::vector<Attack> attacks() {
              error = e;
              break;
            }
+           // Held by its parent alone, each level goes with the top.
+           if (at !== top) await close(at);
            at = next;
          }
-         await window.__CORVEL_INTERNALS__.invoke('plugin:resources|close', {rid: top});
+         await close(top);
          return {levels, error};
        })())",
        {{"levels", 31}, {"error", "menu error: submenus nest at most 32 levels deep"}}},
