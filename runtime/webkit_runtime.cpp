@@ -1,19 +1,18 @@
 #include "runtime/webkit_runtime.h"
 
-#include "runtime/desktop/engine_texts.h"
-#include "runtime/loop/user_input.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
 
-#include "runtime/loop/event_loop.h"
+#include "runtime/desktop/engine_texts.h"
+#include "runtime/desktop/portal_theme.h"
 #include "runtime/fatal.h"
 #include "runtime/log.h"
-#include "runtime/desktop/portal_theme.h"
+#include "runtime/loop/event_loop.h"
 #include "runtime/loop/user_event.h"
+#include "runtime/loop/user_input.h"
 #include "runtime/window/window_creation.h"
 
 namespace corvel {

@@ -76,7 +76,7 @@ EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& 
 
 NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
                                      const std::string& webview_label, bool from_popup) {
-  return {kind,         action.url, window_origin(action.source_url), action.user_gesture, action.link_click,
+  return {kind, action.url, window_origin(action.source_url), action.user_gesture, action.link_click,
           webview_label, from_popup, action.input_serial};
 }
 

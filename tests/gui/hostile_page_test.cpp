@@ -26,14 +26,15 @@ namespace x11 = corvel_test::x11;
 
 // In the page, besides the driver's `call`, `pause` and `until`:
 // `menu(command, args)` rejects with the error text; `win`, `wv` settle window and webview commands;
-// `handler()` a channel reference; `polled(f, test)` polls f() up to 5 s and answers true once
-// test(value) holds, or the last value seen; `viaScheme(command, body)` posts a body text a script
-// object cannot hold (a key given twice) and answers the error text or the value;
-// `heartbeat()` answers "beat" when the main thread answers a window query within the bound.
+// `close(rid)` closes a resource; `handler()` is a channel reference; `polled(f, test)` polls f() up
+// to 5 s and answers true once test(value) holds, or the last value seen; `viaScheme(command, body)`
+// posts a body text a script object cannot hold (a key given twice) and answers the error text or
+// the value; `heartbeat()` answers "beat" when the main thread answers a window query in the bound.
 constexpr const char* kHostileScript = R"(
   const menu = (command, args = {}) => window.__CORVEL_INTERNALS__.invoke('plugin:menu|' + command, args);
   const win = (command, args = {}) => call('plugin:window|' + command, args);
   const wv = (command, args = {}) => call('plugin:webview|' + command, args);
+  const close = (rid) => window.__CORVEL_INTERNALS__.invoke('plugin:resources|close', {rid});
   const handler = () => '__CHANNEL__:' + window.__CORVEL_INTERNALS__.transformCallback(() => {});
   const polled = async (f, test) => {
     let last;
@@ -118,9 +119,11 @@ std::vector<Attack> attacks() {
              error = e;
              break;
            }
+           // Held by its parent alone, each level goes with the top.
+           if (at !== top) await close(at);
            at = next;
          }
-         await window.__CORVEL_INTERNALS__.invoke('plugin:resources|close', {rid: top});
+         await close(top);
          return {levels, error};
        })())",
        {{"levels", 31}, {"error", "menu error: submenus nest at most 32 levels deep"}}},
@@ -161,9 +164,9 @@ std::vector<Attack> attacks() {
       {"concurrent app menu changes each answer the menu they replaced",
        R"((async () => {
          const menus = [];
-         for (let i = 0; i < 40; i++) menus.push(await menu('new', {kind: 'Menu', handler: handler()}));
+         for (let i = 0; i < 160; i++) menus.push(await menu('new', {kind: 'Menu', handler: handler()}));
          const answers = [];
-         for (let round = 0; round < 5; round++) {
+         for (let round = 0; round < 20; round++) {
            await Promise.all(menus.slice(round * 8, round * 8 + 8).map(([rid]) =>
                menu('set_as_app_menu', {rid}).then((previous) => answers.push(previous && previous[1]))));
          }
@@ -172,7 +175,7 @@ std::vector<Attack> attacks() {
          return {nulls: answers.length - replaced.length, distinct: new Set(replaced).size,
                  allInstalled: replaced.every((id) => installed.has(id))};
        })())",
-       {{"nulls", 1}, {"distinct", 39}, {"allInstalled", true}}},
+       {{"nulls", 1}, {"distinct", 159}, {"allInstalled", true}}},
       {"windows created and destroyed at once under an app menu",
        R"((async () => {
          for (let i = 0; i < 15; i++) {
@@ -312,6 +315,11 @@ TEST_F(HostilePage, EveryAttackGetsItsAnswerAndTheMainThreadStillAnswers) {
     seen += logged.size();
     EXPECT_EQ(logged.find("-WARNING"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("-CRITICAL"), std::string::npos) << logged;
+    if (attack.expression.find("'popup'") != std::string::npos) {
+      std::string shot = ::testing::TempDir() + "hostile_popup.png";
+      x11::screenshot(shot);
+      std::printf("popped up: %s\n", shot.c_str());
+    }
   }
   // The normal paths above warn about nothing.
   app->terminate();

@@ -60,6 +60,28 @@ TEST(Image, AnIconNeedsExactlyFourBytesPerPixel) {
   EXPECT_EQ(short_icon.error().to_string(), "invalid icon: RGBA buffer has 3 bytes but a 1x1 image needs 4");
 }
 
+// 2^31 x 2^31 x 4 is 2^64: a 64-bit product wraps to 0 and "needs 0 bytes" would pass.
+TEST(Image, SizesWhoseByteCountOverflowsAreRefused) {
+  struct Case {
+    uint32_t width, height;
+    const char* error;
+  };
+  const Case cases[] = {
+      {2147483648u, 2147483648u, "invalid icon: a 2147483648x2147483648 image is larger than GDK can make"},
+      {4294967295u, 1, "invalid icon: a 4294967295x1 image is larger than GDK can make"},
+      {1, 536870912u, "invalid icon: a 1x536870912 image is larger than GDK can make"},
+      {65536, 65536, "invalid icon: RGBA buffer has 0 bytes but a 65536x65536 image needs 17179869184"},
+  };
+  for (const Case& c : cases) {
+    auto checked = check_icon_size(Image(std::vector<uint8_t>(), c.width, c.height));
+    ASSERT_FALSE(checked) << c.width << "x" << c.height;
+    EXPECT_EQ(checked.error().to_string(), c.error);
+  }
+  EXPECT_EQ(rgba_byte_count(536870911u, 1), 2147483644u);
+  EXPECT_FALSE(rgba_byte_count(536870912u, 1));
+  EXPECT_FALSE(check_icon_size(Image(std::vector<uint8_t>(), 0, 4294967295u)));
+}
+
 TEST(Image, OwnedCopiesOfBorrowedPixelsOutliveNothing) {
   static const uint8_t pixels[] = {1, 2, 3, 4};
   Image borrowed(std::span<const uint8_t>(pixels), 1, 1);

@@ -50,6 +50,52 @@ TEST(WindowValues, RefusedSizesAndPositionsSayWhy) {
   EXPECT_FALSE(read_pixel_unit(parse(R"({"Physical": 1.5})")));
 }
 
+TEST(WindowValues, ZoomFactorsAreFinitePositiveAndBounded) {
+  EXPECT_EQ(*read_zoom_factor(parse("1.5")), 1.5);
+  EXPECT_EQ(*read_zoom_factor(parse("1e308")), 10);
+  EXPECT_EQ(*read_zoom_factor(parse("1e-300")), 0.2);
+  for (const char* refused : {"0", "-1", "-0.0"}) {
+    auto read = read_zoom_factor(parse(refused));
+    ASSERT_FALSE(read) << refused;
+    EXPECT_EQ(read.error(), std::string("invalid value: a zoom factor is a finite number greater than 0, found ") +
+                                parse(refused).dump());
+  }
+  EXPECT_FALSE(read_zoom_factor(parse("\"2\"")));
+}
+
+TEST(WindowValues, TitlesAreBoundedAndHoldNoNul) {
+  EXPECT_EQ(*read_title(json(std::string(kMaxTitleBytes, 't'))), std::string(kMaxTitleBytes, 't'));
+  auto long_title = read_title(json(std::string(kMaxTitleBytes + 1, 't')));
+  ASSERT_FALSE(long_title);
+  EXPECT_EQ(long_title.error(), "invalid value: a window title holds at most 65536 bytes, found 65537");
+  auto nul = read_title(json(std::string("a\0b", 3)));
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error(), "invalid value: a window title cannot hold a NUL character");
+}
+
+TEST(WindowValues, AKeyGivenTwiceAtAnyDepthOfTheTextIsRefused) {
+  struct Case {
+    const char* text;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {R"({"Logical":{"width":700,"width":710,"height":500}})", "duplicate field `width`"},
+      {R"({"Logical":{"width":700,"height":500},"Logical":{"width":1,"height":2}})", "duplicate field `Logical`"},
+      {R"({"Logical":{"width":700,"height":500}})", nullptr},
+      {R"({"Physical":[700,500]})", nullptr},
+      {R"([{"a":1},{"a":2}])", "invalid type: sequence, expected enum Size"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_written<Size, read_size>(c.text);
+    if (!c.error) {
+      EXPECT_TRUE(read) << c.text << ": " << read.error();
+      continue;
+    }
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.error(), c.error) << c.text;
+  }
+}
+
 TEST(WindowValues, SizeConstraintsTakeEachBoundOrNone) {
   auto all = read_size_constraints(
       parse(R"({"minWidth": {"Logical": 300}, "minHeight": null, "maxHeight": {"Physical": 900}, "other": 1})"));
