@@ -294,13 +294,13 @@ TEST(Unreachable, ASelfSignedCertificateShowsItsProblemAndNothingOfThePage) {
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
-// The product's own build (its secure remote address) behind a proxy that refuses to connect to
+// The product (built for its default secure address) behind a proxy that refuses to connect to
 // it, as a corporate proxy does for a host it does not allow; the proxy is taken from the
 // environment, as a desktop session sets it.
 TEST(Unreachable, AProxyRefusingTheConnectionShowsThePageNamingTheProxyAndRetryAsksItAgain) {
   LoopbackProxy proxy("502 Bad Gateway");
   TempDir data_home;
-  auto app = start(NUVEL_AUTH_BINARY, data_home,
+  auto app = start(NUVEL_REMOTE_TEST_BINARY, data_home,
                    {{"https_proxy", proxy.url()}, {"http_proxy", proxy.url()}, {"no_proxy", ""}});
   const std::string shown = "showing " + kUnreachable + "?problem=proxy&proxy=http%3A%2F%2F127.0.0.1%3A" +
                             std::to_string(proxy.port()) + "&status=502&address=https%3A%2F%2Fauth.nuvel.com%2F";
