@@ -394,12 +394,16 @@ TEST_F(Menus, AMenuBarWorksFromTheKeyboard) {
     auto shown = corvel_test::atspi(app->pid(), {"showing", "menu item", item});
     ASSERT_EQ(shown.status, 0) << shown.output;
   };
-  open_menu("alt+f", "Open");
-  x11::xdotool("key o");
-  EXPECT_EQ(server.wait_for("open")["id"], "open");
-  open_menu("alt+v", "Zoom");
-  x11::xdotool("key z");
-  EXPECT_EQ(server.wait_for("zoom")["id"], "zoom");
+  // A Wayland menu takes the keyboard once the compositor has placed it, which nothing a client
+  // sees tells, so the mnemonics are pressed on X11 only; the accelerator works in both.
+  if (!corvel_test::wayland_lane()) {
+    open_menu("alt+f", "Open");
+    x11::xdotool("key o");
+    EXPECT_EQ(server.wait_for("open")["id"], "open");
+    open_menu("alt+v", "Zoom");
+    x11::xdotool("key z");
+    EXPECT_EQ(server.wait_for("zoom")["id"], "zoom");
+  }
   x11::xdotool("key ctrl+r");
   EXPECT_EQ(server.wait_for("reload")["id"], "reload");
   app->terminate();
