@@ -252,7 +252,10 @@ TEST_F(Menus, TheDefaultMenuAndTheOrderOfAddedItems) {
     x11::xdotool("key alt+e");
     x11::wait_for_popup();
     std::printf("default menu, Edit open: %s\n", shot("default_edit").c_str());
-    x11::xdotool("key Escape sleep 0.3 key Escape sleep 0.3 key alt+h sleep 0.5 key a");
+    x11::xdotool("key Escape sleep 0.3 key Escape sleep 0.3 key alt+h");
+    auto shown = corvel_test::atspi(app->pid(), {"showing", "menu item", "About Corvel Test"});
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    x11::xdotool("key a");
     x11::wait_for_window("About Corvel Test");
     std::printf("about dialog: %s\n", shot("about").c_str());
   }
@@ -385,10 +388,22 @@ TEST_F(Menus, AMenuBarWorksFromTheKeyboard) {
   json ready = server.wait_for("ready");
   ASSERT_FALSE(ready.contains("error")) << ready.dump();
   focus(*app, "Corvel Test");
-  x11::xdotool("key alt+f sleep 0.3 key o");
-  EXPECT_EQ(server.wait_for("open")["id"], "open");
-  x11::xdotool("key alt+v sleep 0.3 key z");
-  EXPECT_EQ(server.wait_for("zoom")["id"], "zoom");
+  // The item's mnemonic is pressed once its menu is open: a key before that goes to the window.
+  auto open_menu = [&](const std::string& keys, const std::string& item) {
+    x11::xdotool("key " + keys);
+    auto shown = corvel_test::atspi(app->pid(), {"showing", "menu item", item});
+    ASSERT_EQ(shown.status, 0) << shown.output;
+  };
+  // A Wayland menu takes the keyboard once the compositor has placed it, which nothing a client
+  // sees tells, so the mnemonics are pressed on X11 only; the accelerator works in both.
+  if (!corvel_test::wayland_lane()) {
+    open_menu("alt+f", "Open");
+    x11::xdotool("key o");
+    EXPECT_EQ(server.wait_for("open")["id"], "open");
+    open_menu("alt+v", "Zoom");
+    x11::xdotool("key z");
+    EXPECT_EQ(server.wait_for("zoom")["id"], "zoom");
+  }
   x11::xdotool("key ctrl+r");
   EXPECT_EQ(server.wait_for("reload")["id"], "reload");
   app->terminate();

@@ -34,6 +34,13 @@ AppProcess::AppProcess(const std::string& binary, const std::map<std::string, st
     if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (auto& [k, v] : env) merged[k] = v;
+  // Under AddressSanitizer, whole allocation stacks: what the accessibility bridge keeps in
+  // libdbus's queues is allocated through GLib, whose frames the fast unwinder cannot cross, and
+  // only a whole stack names libdbus, the system library the leak suppressions name for it.
+  if (auto asan = merged.find("ASAN_OPTIONS");
+      asan != merged.end() && asan->second.find("fast_unwind_on_malloc") == std::string::npos) {
+    asan->second += ":fast_unwind_on_malloc=0";
+  }
   std::vector<std::string> env_text;
   for (auto& [k, v] : merged) env_text.push_back(k + "=" + v);
   std::vector<char*> envp;

@@ -5,6 +5,7 @@
   atspi.py PID find ROLE NAME ...    waits until an object of each role and name is in the tree
   atspi.py PID press ROLE NAME       waits for that object and performs its first action (a click)
   atspi.py PID press-in FRAME ROLE NAME   the same, inside the window (frame) named FRAME
+  atspi.py PID showing ROLE NAME     waits until that object is on screen (an open menu's item)
   atspi.py PID close FRAME           presses the close button of that window's own title bar
                                      (client-side decorations: its first panel's last button,
                                      whatever the button is called in the user's language)
@@ -104,6 +105,20 @@ def main(argv):
         _, found = wait_for(pid, [(rest[1], rest[2])], frame=rest[0])
         found[0].queryAction().doAction(0)
         print(describe(found[0]))
+    elif command == "showing" and len(rest) == 2:
+        deadline = time.monotonic() + TIMEOUT_S
+        while True:
+            node = find(application(pid), rest[0], rest[1])
+            try:
+                if node is not None and node.getState().contains(pyatspi.STATE_SHOWING):
+                    print(describe(node))
+                    break
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                sys.exit("atspi: after %.0f s %s %r is still not showing; the tree:\n%s"
+                         % (TIMEOUT_S, rest[0], rest[1], tree_text(application(pid))))
+            time.sleep(0.1)
     elif command == "close" and len(rest) == 1:
         deadline = time.monotonic() + TIMEOUT_S
         while True:
