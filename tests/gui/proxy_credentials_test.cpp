@@ -13,6 +13,7 @@
 #include "tests/support/loopback_proxy.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11.h"
 
@@ -26,14 +27,22 @@ using namespace std::chrono_literals;
 
 const std::string kDialog = "Proxy sign-in";
 
-// A mapped window with this title other than `old`; fails naming it after 30 s.
+// What the proxy and the product did so far, for a failure to show.
+std::string seen(LoopbackProxy& proxy, AppProcess& app) {
+  std::string text = "the proxy saw:";
+  for (const std::string& request : proxy.requests()) text += " [" + request + "]";
+  text += x11::find_window("Nuvel Auth") ? "; the product's window is there" : "; no product window";
+  return text + "; the product wrote: " + app.out() + app.err();
+}
+
+// A mapped window with this title other than `old`, within the tests' patience.
 std::optional<x11::WindowInfo> wait_for_window(const std::string& title, unsigned long old = 0) {
-  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = corvel_test::Clock::now() + corvel_test::patience(); corvel_test::Clock::now() < until;) {
     std::optional<x11::WindowInfo> found = x11::find_window(title);
     if (found && found->id != old) return found;
     std::this_thread::sleep_for(50ms);
   }
-  ADD_FAILURE() << "no new window titled \"" << title << "\" after 30 s";
+  ADD_FAILURE() << "no new window titled \"" << title << "\" within the tests' patience";
   return std::nullopt;
 }
 
@@ -55,7 +64,7 @@ TEST(ProxyCredentials, TheProxysQuestionIsAskedInADialogAndTheRightAnswerLetsThe
                                          {"https_proxy", proxy.url()},
                                          {"no_proxy", ""}});
   std::optional<x11::WindowInfo> dialog = wait_for_window(kDialog);
-  ASSERT_TRUE(dialog) << app.err();
+  ASSERT_TRUE(dialog) << seen(proxy, app);
   std::optional<x11::WindowInfo> window = x11::find_window("Nuvel Auth");
   ASSERT_TRUE(window);
   EXPECT_EQ(dialog->transient_for, window->id);
@@ -65,7 +74,7 @@ TEST(ProxyCredentials, TheProxysQuestionIsAskedInADialogAndTheRightAnswerLetsThe
   answer(*dialog, "alice", "wrong");
   ASSERT_TRUE(proxy.wait_for_request("GET http://127.0.0.1:" + std::to_string(NUVEL_TEST_PORT) + "/", 2));
   dialog = wait_for_window(kDialog, dialog->id);
-  ASSERT_TRUE(dialog) << app.err();
+  ASSERT_TRUE(dialog) << seen(proxy, app);
   EXPECT_EQ(proxy.admitted(), 0u);
 
   answer(*dialog, "alice", "s3cret");
