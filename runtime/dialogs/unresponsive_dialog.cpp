@@ -1,9 +1,10 @@
-#include "runtime/webview/unresponsive_dialog.h"
+#include "runtime/dialogs/unresponsive_dialog.h"
 
 #include <gtk/gtk.h>
 
 #include <string>
 
+#include "runtime/dialogs/dialog_layout.h"
 #include "runtime/native_data.h"
 
 namespace corvel {
@@ -48,22 +49,19 @@ std::string message_for(GtkWindow* window) {
   return title && *title ? std::string(title) + "'s page is not responding" : "The page is not responding";
 }
 
-void show_dialog(WebKitWebView* view, WebviewNative& native) {
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWindow* window = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+void show_unresponsive_dialog(WebKitWebView* view, WebviewNative& native) {
+  GtkWindow* window = window_of(GTK_WIDGET(view));
   const std::string message = message_for(window);
-  GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
-                                             GTK_BUTTONS_NONE, "%s", message.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                           "You can wait for it to answer, or reload it.");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Wait", kWait, "_Reload", kReload, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kWait);
-  gtk_window_set_title(GTK_WINDOW(dialog), message.c_str());
+  DialogWidgets widgets = build_dialog(window, {.title = message,
+                                                .heading = message,
+                                                .message = "You can wait for it to answer, or reload it.",
+                                                .buttons = {{"_Wait", kWait}, {"_Reload", kReload}},
+                                                .default_response = kWait});
   // Closed from its window frame, it waits.
-  g_signal_connect_object(dialog, "response", G_CALLBACK(on_response), view, GConnectFlags(0));
-  native.unresponsive_dialog = dialog;
-  g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&native.unresponsive_dialog));
-  gtk_widget_show_all(dialog);
+  g_signal_connect_object(widgets.dialog, "response", G_CALLBACK(on_response), view, GConnectFlags(0));
+  native.unresponsive_dialog = widgets.dialog;
+  g_object_add_weak_pointer(G_OBJECT(widgets.dialog), reinterpret_cast<gpointer*>(&native.unresponsive_dialog));
+  show_dialog(widgets);
 }
 
 gboolean on_patience_over(gpointer data) {
@@ -71,7 +69,7 @@ gboolean on_patience_over(gpointer data) {
   WebviewNative* native = WebviewNative::of(view);
   if (!native) return G_SOURCE_REMOVE;
   native->unresponsive_timer = 0;
-  if (!native->destroyed && !responsive(view) && !native->unresponsive_dialog) show_dialog(view, *native);
+  if (!native->destroyed && !responsive(view) && !native->unresponsive_dialog) show_unresponsive_dialog(view, *native);
   return G_SOURCE_REMOVE;
 }
 
