@@ -1,11 +1,13 @@
 #pragma once
 // What the process was started with: its arguments and the AppImage variables.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/scope/path_scope.h"
 
 namespace corvel {
 
@@ -21,7 +23,10 @@ struct Env {
 // The canonical path of the running executable, recorded before `main` runs.
 EngineResult<std::filesystem::path> current_exe();
 
-// Access scopes; this build has none.
-struct Scopes {};
+/// Scopes the application holds at run time: the paths the user chose in the engine's dialogs,
+/// which path-taking commands admit besides what their access entries' scopes admit.
+struct Scopes {
+  std::shared_ptr<GrantedPaths> paths = std::make_shared<GrantedPaths>();
+};
 
 }  // namespace corvel

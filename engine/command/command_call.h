@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app_manager.h"
 #include "engine/error.h"
+#include "engine/ipc/authority.h"
 #include "engine/ipc/command_args.h"
 #include "engine/ipc/invoke.h"
 #include "engine/json/json_read.h"
@@ -56,6 +58,12 @@ auto text_reader(std::string_view text)
   return std::move(read).value();
 }
 
+template <class T>
+struct CallScope {
+  std::vector<std::shared_ptr<const T>> allow;
+  std::vector<std::shared_ptr<const T>> deny;
+};
+
 class CommandCall {
  public:
   explicit CommandCall(const Invoke& invoke) : invoke_(invoke) {}
@@ -85,6 +93,11 @@ class CommandCall {
     return command_text_arg<T>(invoke_, key, read);
   }
 
+  /// The scope values of the access entries that admitted this call, decoded as `T`, with the
+  /// plugin's global scope. Empty when the access list did not apply to the call.
+  template <class T>
+  EngineResult<CallScope<T>> scope(std::string_view plugin) const;
+
   // The window named by the optional `label` argument; absent, null or empty: the caller's window.
   // An unknown label is `WindowNotFound`.
   EngineResult<Window> labelled_window() const;
@@ -94,5 +107,26 @@ class CommandCall {
  private:
   const Invoke& invoke_;
 };
+
+template <class T>
+EngineResult<CallScope<T>> CommandCall::scope(std::string_view plugin) const {
+  CallScope<T> out;
+  if (!invoke_.acl) return out;
+  auto add = [&out](const DecodedScope<T>& decoded) {
+    out.allow.insert(out.allow.end(), decoded.allow.begin(), decoded.allow.end());
+    out.deny.insert(out.deny.end(), decoded.deny.begin(), decoded.deny.end());
+  };
+  return app().manager()->with_authority([&](const RuntimeAuthority& authority) -> EngineResult<CallScope<T>> {
+    const ScopeManager& scopes = authority.scope_manager();
+    for (const ResolvedCommand& entry : *invoke_.acl) {
+      if (!entry.scope_id) continue;
+      CORVEL_TRY(auto decoded, scopes.decoded_command_scope<T>(*entry.scope_id));
+      add(*decoded);
+    }
+    CORVEL_TRY(auto global, scopes.decoded_global_scope<T>(plugin));
+    add(*global);
+    return out;
+  });
+}
 
 }  // namespace corvel

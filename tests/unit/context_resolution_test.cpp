@@ -185,3 +185,68 @@ TEST(CppText, StringsAndJsonAreWrittenAsLiterals) {
 
 }  // namespace
 }  // namespace corvel::context
+
+namespace corvel::context {
+namespace {
+
+AclValue path_value(const std::string& path) { return AclValue::from_json({{"path", path}}).value(); }
+
+std::map<std::string, Manifest> with_files_plugin() {
+  Manifest files;
+  Permission open;
+  open.identifier = "allow-open";
+  open.commands_allow = {"open"};
+  open.scope_allow = std::vector<AclValue>{path_value("$HOME/shared/**")};
+  Permission list;
+  list.identifier = "allow-list";
+  list.commands_allow = {"list"};
+  files.permissions = {{"allow-open", open}, {"allow-list", list}};
+  auto manifests = core_manifests();
+  manifests.emplace("files", files);
+  return manifests;
+}
+
+class ScopedResolution : public Resolution {
+ protected:
+  ScopedResolution() { catalogue_ = PermissionCatalogue(with_files_plugin()); }
+};
+
+TEST_F(ScopedResolution, ScopesOfAPermissionAndOfItsEntryTravelWithItsCommandsOnly) {
+  Capability scoped = capability("scoped", {"files:allow-open", "files:allow-list"}, {"main"});
+  scoped.permission_scopes = {{{path_value("$HOME/docs/**")}, {path_value("$HOME/docs/private/**")}}, {}};
+  Capability same = capability("same", {"files:allow-open"}, {"side"});
+  same.permission_scopes = scoped.permission_scopes;
+  const ResolvedTables tables = resolve({scoped, same});
+  ASSERT_FALSE(diagnostics_.has_errors());
+
+  const auto& open = tables.allowed_commands.at("plugin:files|open");
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_TRUE(open[0].scope_id);
+  EXPECT_EQ(open[0].scope_id, open[1].scope_id);  // equal scopes share one id
+  ASSERT_EQ(tables.command_scopes.size(), 1u);
+  const ResolvedScope& scope = tables.command_scopes.at(*open[0].scope_id);
+  EXPECT_EQ(scope.allow, (std::vector<AclValue>{path_value("$HOME/shared/**"), path_value("$HOME/docs/**")}));
+  EXPECT_EQ(scope.deny, std::vector<AclValue>{path_value("$HOME/docs/private/**")});
+  EXPECT_FALSE(tables.allowed_commands.at("plugin:files|list").at(0).scope_id);
+
+  GeneratedContext generated;
+  generated.name_space = "demo";
+  generated.tables = tables;
+  generated.assets_function = "demo::embedded_assets";
+  const std::string source = write_context_source(generated);
+  EXPECT_NE(source.find("std::optional<uint64_t>(1u)"), std::string::npos);
+  EXPECT_NE(source.find("tables.command_scopes[1u] = corvel::ResolvedScope{acl_values("), std::string::npos);
+  EXPECT_NE(source.find("$HOME/docs/private/**"), std::string::npos);
+
+  // The authority admits the call with the entry's scope.
+  RuntimeAuthority authority(with_files_plugin(), tables);
+  const auto admitted = authority.resolve_access("plugin:files|open", "main", "main", Origin::local());
+  ASSERT_TRUE(admitted);
+  ASSERT_TRUE(admitted->at(0).scope_id);
+  const auto decoded = authority.scope_manager().decoded_command_scope<nlohmann::json>(*admitted->at(0).scope_id);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded.value()->allow.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvel::context

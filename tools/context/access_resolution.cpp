@@ -60,10 +60,13 @@ class Resolver {
         continue;  // for other systems only
       }
       if (!grants_anything(capability, contexts, granted)) continue;
-      for (const ExecutionContext& context : contexts) {
-        const ResolvedCommand entry{context, values(capability.windows), values(capability.webviews), std::nullopt};
-        for (const std::string& command : granted.allow) add_entry(tables_.allowed_commands, command, entry);
-        for (const std::string& command : granted.deny) add_entry(tables_.denied_commands, command, entry);
+      for (const Grant& grant : grants(capability)) {
+        const std::optional<uint64_t> scope_id = scope_id_of(grant.commands.scope);
+        for (const ExecutionContext& context : contexts) {
+          const ResolvedCommand entry{context, values(capability.windows), values(capability.webviews), scope_id};
+          for (const std::string& command : grant.commands.allow) add_entry(tables_.allowed_commands, command, entry);
+          for (const std::string& command : grant.commands.deny) add_entry(tables_.denied_commands, command, entry);
+        }
       }
     }
     return std::move(tables_);
@@ -138,6 +141,42 @@ class Resolver {
       contexts.push_back(ExecutionContext::remote(shared->second));
     }
     return contexts;
+  }
+
+  // What one permission entry of a capability grants: its commands, with the scope values of the
+  // permissions it names and those written beside it.
+  struct Grant {
+    GrantedCommands commands;
+  };
+
+  std::vector<Grant> grants(const Capability& capability) {
+    std::vector<Grant> out;
+    for (size_t i = 0; i < capability.permissions.size(); ++i) {
+      const Located& permission = capability.permissions[i];
+      // An unknown identifier has been reported with the file's shape.
+      if (!input_.catalogue->knows(permission.value)) continue;
+      std::string problem;
+      auto commands = input_.catalogue->expand(permission.value, problem);
+      if (!commands) continue;  // reported by granted_commands
+      if (i < capability.permission_scopes.size()) {
+        const ResolvedScope& written = capability.permission_scopes[i];
+        commands->scope.allow.insert(commands->scope.allow.end(), written.allow.begin(), written.allow.end());
+        commands->scope.deny.insert(commands->scope.deny.end(), written.deny.begin(), written.deny.end());
+      }
+      out.push_back({std::move(*commands)});
+    }
+    return out;
+  }
+
+  // Entries without scope values carry none; equal scopes share one id.
+  std::optional<uint64_t> scope_id_of(const ResolvedScope& scope) {
+    if (scope.allow.empty() && scope.deny.empty()) return std::nullopt;
+    for (const auto& [id, existing] : tables_.command_scopes) {
+      if (existing.allow == scope.allow && existing.deny == scope.deny) return id;
+    }
+    const uint64_t id = tables_.command_scopes.size() + 1;
+    tables_.command_scopes.emplace(id, scope);
+    return id;
   }
 
   GrantedCommands granted_commands(const Capability& capability) {

@@ -1,5 +1,7 @@
 #include "tools/context/capability_file.h"
 
+#include "tools/context/plugin_permissions_file.h"
+
 namespace corvel::context {
 namespace {
 
@@ -31,6 +33,11 @@ ShapeRef capability_shape(const PermissionCatalogue& catalogue) {
   permission.name_notes = catalogue.descriptions();
   permission.noun = "permission";
   const ShapeRef label_globs = array(text("A glob pattern (*, ?, [...]) matched against the whole label."));
+  const ShapeRef name = std::make_shared<const Shape>(std::move(permission));
+  const ShapeRef scoped = object({{"identifier", name, true},
+                                  {"allow", array(scope_value("A value the commands admit, e.g. {\"path\": \"$HOME/**\"}."))},
+                                  {"deny", array(scope_value("A value the commands refuse, whatever admits it."))}},
+                                 "A permission with scope values its commands check.");
   return object(
       {
           {"$schema", text("Address of this file's JSON Schema, for editors.")},
@@ -42,7 +49,7 @@ ShapeRef capability_shape(const PermissionCatalogue& catalogue) {
                   "Remote pages the capability applies to.")},
           {"windows", label_globs},
           {"webviews", label_globs},
-          {"permissions", array(std::make_shared<const Shape>(std::move(permission))), true},
+          {"permissions", array(one_of({name, scoped})), true},
           {"platforms", array(names({"linux", "macOS", "windows", "android", "iOS"}),
                               "Systems the capability applies to (default: all).")},
       },
@@ -64,7 +71,19 @@ Capability read_capability(const JsonNode& node, const std::string& file, const 
   }
   capability.windows = located_list(node.find("windows"), child_key(key, "windows"));
   capability.webviews = located_list(node.find("webviews"), child_key(key, "webviews"));
-  capability.permissions = located_list(node.find("permissions"), child_key(key, "permissions"));
+  if (const JsonNode* permissions = node.find("permissions")) {
+    const std::string list_key = child_key(key, "permissions");
+    for (size_t i = 0; i < permissions->items.size(); ++i) {
+      const JsonNode& item = permissions->items[i];
+      const JsonNode* identifier = item.is_object() ? item.find("identifier") : &item;
+      capability.permissions.push_back(
+          {identifier->scalar.get<std::string>(), identifier->place,
+           item.is_object() ? child_key(item_key(list_key, i), "identifier") : item_key(list_key, i)});
+      ResolvedScope scope;
+      if (item.is_object()) scope = {scope_values(item.find("allow")), scope_values(item.find("deny"))};
+      capability.permission_scopes.push_back(std::move(scope));
+    }
+  }
   if (const JsonNode* platforms = node.find("platforms")) {
     capability.platforms = platforms->to_json().get<std::vector<std::string>>();
   }

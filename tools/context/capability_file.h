@@ -29,6 +29,8 @@ struct Capability {
   std::vector<Located> windows;   // label globs
   std::vector<Located> webviews;  // label globs
   std::vector<Located> permissions;
+  // Per entry of `permissions`, the scope values written with it (empty for a bare identifier).
+  std::vector<ResolvedScope> permission_scopes;
   std::optional<std::vector<std::string>> platforms;
 };
 

@@ -334,6 +334,13 @@ void write_package_info(Writer& w, const PackageInfo& info) {
   w.close();
 }
 
+// Scope values travel as JSON text, read back by the engine's own reader (they were checked here).
+std::string cpp_acl_values(const std::vector<AclValue>& values) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const AclValue& value : values) list.push_back(value.to_json());
+  return "acl_values(" + cpp_string(list.dump()) + ")";
+}
+
 std::string cpp_set(const PermissionSet& set) {
   return "corvel::PermissionSet{" + cpp(set.identifier) + ", " + cpp(set.description) + ", std::vector<std::string>" +
          cpp(set.permissions) + "}";
@@ -353,6 +360,8 @@ void write_manifests(Writer& w, const std::map<std::string, Manifest>& plugins) 
       if (permission.description) w.line("permission.description = " + cpp(*permission.description) + ";");
       w.line("permission.commands_allow = " + cpp(permission.commands_allow) + ";");
       w.line("permission.commands_deny = " + cpp(permission.commands_deny) + ";");
+      if (permission.scope_allow) w.line("permission.scope_allow = " + cpp_acl_values(*permission.scope_allow) + ";");
+      if (permission.scope_deny) w.line("permission.scope_deny = " + cpp_acl_values(*permission.scope_deny) + ";");
       w.line("manifest.permissions.emplace(" + cpp_string(name) + ", std::move(permission));");
       w.close();
     }
@@ -394,11 +403,17 @@ void write_tables(Writer& w, const ResolvedTables& tables) {
                                         ? "corvel::ExecutionContext::local()"
                                         : "corvel::ExecutionContext::remote(" +
                                               patterns.at(entry.context.remote_url()->source) + ")";
+        const std::string scope_id =
+            entry.scope_id ? "std::optional<uint64_t>(" + std::to_string(*entry.scope_id) + "u)" : "std::nullopt";
         w.line("corvel::ResolvedCommand{" + context + ", std::vector<std::string>" + cpp(entry.windows) +
-               ", std::vector<std::string>" + cpp(entry.webviews) + ", std::nullopt},");
+               ", std::vector<std::string>" + cpp(entry.webviews) + ", " + scope_id + "},");
       }
       w.close("};");
     }
+  }
+  for (const auto& [id, scope] : tables.command_scopes) {
+    w.line("tables.command_scopes[" + std::to_string(id) + "u] = corvel::ResolvedScope{" + cpp_acl_values(scope.allow) +
+           ", " + cpp_acl_values(scope.deny) + "};");
   }
   w.line("return tables;");
   w.close();
@@ -516,6 +531,12 @@ std::string write_context_source(const GeneratedContext& context) {
   w.line("auto pattern = corvel::RemoteUrlPattern::parse(source);");
   w.line("if (!pattern) throw std::runtime_error(pattern.error().to_string());");
   w.line("return *pattern;");
+  w.close();
+  w.line("");
+  w.open("[[maybe_unused]] std::vector<corvel::AclValue> acl_values(const char* json) {");
+  w.line("std::vector<corvel::AclValue> values;");
+  w.line("for (const auto& item : nlohmann::json::parse(json)) values.push_back(corvel::AclValue::from_json(item).value());");
+  w.line("return values;");
   w.close();
   w.line("");
   w.line("}  // namespace");

@@ -62,6 +62,8 @@ bool PermissionCatalogue::expand_into(const std::string& identifier, GrantedComm
     const Permission& permission = manifest.permissions.at(parts->name);
     for (const auto& command : permission.commands_allow) out.allow.push_back(command_key(parts->manifest, command));
     for (const auto& command : permission.commands_deny) out.deny.push_back(command_key(parts->manifest, command));
+    if (permission.scope_allow) out.scope.allow.insert(out.scope.allow.end(), permission.scope_allow->begin(), permission.scope_allow->end());
+    if (permission.scope_deny) out.scope.deny.insert(out.scope.deny.end(), permission.scope_deny->begin(), permission.scope_deny->end());
     return true;
   }
   path.push_back(identifier);

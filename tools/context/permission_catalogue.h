@@ -14,6 +14,7 @@ namespace corvel::context {
 struct GrantedCommands {
   std::vector<std::string> allow;  // command names as pages send them
   std::vector<std::string> deny;
+  ResolvedScope scope;  // the scope values the permissions carry
 };
 
 class PermissionCatalogue {

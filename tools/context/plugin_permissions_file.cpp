@@ -28,6 +28,19 @@ PermissionSet read_set(const JsonNode& node, std::string identifier) {
 
 }  // namespace
 
+ShapeRef scope_lists_shape(std::string description) {
+  return object({{"allow", array(scope_value("A value the command admits."))},
+                 {"deny", array(scope_value("A value the command refuses, whatever admits it."))}},
+                std::move(description));
+}
+
+std::vector<AclValue> scope_values(const JsonNode* node) {
+  std::vector<AclValue> out;
+  if (!node) return out;
+  for (const JsonNode& item : node->items) out.push_back(AclValue::from_json(item.to_json()).value());
+  return out;
+}
+
 ShapeRef plugin_permissions_shape() {
   const ShapeRef set_members = array(text("A permission of this plugin by name, or of another in full."));
   const ShapeRef commands = array(text("A command name of the plugin."));
@@ -43,7 +56,8 @@ ShapeRef plugin_permissions_shape() {
           {"permissions",
            array(object({{"identifier", text("e.g. \"allow-echo\".", name_problem, "^[a-z0-9_-]+$"), true},
                          {"description", text()},
-                         {"commands", object({{"allow", commands}, {"deny", commands}}), true}}))},
+                         {"commands", object({{"allow", commands}, {"deny", commands}}), true},
+                         {"scope", scope_lists_shape("Values the commands' bodies check, e.g. paths.")}}))},
           {"sets",
            array(object({{"identifier", text({}, name_problem, "^[a-z0-9_-]+$"), true},
                          {"description", text()},
@@ -66,6 +80,10 @@ PluginPermissions read_plugin_permissions(const JsonNode& node) {
       const JsonNode* commands = item.find("commands");
       permission.commands_allow = strings(commands->find("allow"));
       permission.commands_deny = strings(commands->find("deny"));
+      if (const JsonNode* scope = item.find("scope")) {
+        permission.scope_allow = scope_values(scope->find("allow"));
+        permission.scope_deny = scope_values(scope->find("deny"));
+      }
       out.manifest.permissions.emplace(permission.identifier, permission);
     }
   }

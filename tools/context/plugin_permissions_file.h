@@ -17,6 +17,11 @@ struct PluginPermissions {
 
 ShapeRef plugin_permissions_shape();
 
+// The shape of a scope's two lists, {"allow": [...], "deny": [...]}.
+ShapeRef scope_lists_shape(std::string description);
+// Values of a node checked against `scope_value()`; nothing when the node is absent.
+std::vector<AclValue> scope_values(const JsonNode* node);
+
 // `node` has been checked against the shape.
 PluginPermissions read_plugin_permissions(const JsonNode& node);
 

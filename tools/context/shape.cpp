@@ -197,6 +197,13 @@ ShapeRef one_of(std::vector<ShapeRef> alternatives, std::string description) {
                .description = std::move(description),
                .alternatives = std::move(alternatives)});
 }
+ShapeRef scope_value(std::string description) {
+  ShapeRef value = one_of({boolean(), number(), text()});
+  for (int level = 0; level < 4; ++level) {
+    value = one_of({boolean(), number(), text(), array(value), map(value)}, level == 3 ? description : "");
+  }
+  return value;
+}
 ShapeRef window_options(std::string description) {
   return make({.kind = Shape::Kind::Window, .description = std::move(description)});
 }

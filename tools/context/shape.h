@@ -61,6 +61,9 @@ ShapeRef object(std::vector<Field> fields, std::string description = {});
 ShapeRef map(ShapeRef value, std::string description = {});
 ShapeRef one_of(std::vector<ShapeRef> alternatives, std::string description = {});
 ShapeRef window_options(std::string description = {});
+// A scope value of an access entry: a boolean, number or string, or a list or map of them,
+// nested up to four levels (null has no scope form).
+ShapeRef scope_value(std::string description = {});
 
 // Checks `node` and everything under it, reporting each fault once. `key` names the node.
 void check_shape(const JsonNode& node, const Shape& shape, const std::string& file, const std::string& key,
