@@ -1,7 +1,11 @@
 # corvel_context(TARGET <target> CONFIG <file> ASSETS <dir> NAMESPACE <ns>
 #                [CAPABILITIES <file or glob>...] [PLUGIN_PERMISSIONS <file>...] [ICON <function>]
 #                [PACKAGE_NAME <text>] [VERSION <text>] [AUTHORS <text>] [DESCRIPTION <text>]
-#                [PACKAGE <text>] [EMBED_JS_API] [MOUNT <prefix> <dir> <files>...])
+#                [PACKAGE <text>] [EMBED_JS_API] [MOUNT <prefix> <dir> <files>...]
+#                [ENGINE_PLUGINS <dialog|clipboard|opener>...])
+#
+# ENGINE_PLUGINS adds the permission catalogues of the engine's opt-in plugins the application
+# registers (Builder::plugin(corvel::dialog_plugin()) and so on), so capabilities can name them.
 #
 # Adds to <target> a generated source defining, in namespace <ns>: `corvel::Context make_context()`,
 # and its parts `config()`, `package_info()`, `manifests()` and `access_tables()`. The assets of
@@ -22,6 +26,9 @@
 # configuration, capability and plugin permission files, with this target's permissions.
 # Every "@NAME@" of the configuration file must name a set CMake variable; its value is escaped
 # for a JSON string (in this function's scope only), so any text stays valid JSON.
+# Inside the engine's tree the opt-in plugins' catalogues are found beside this file's folder.
+set(_corvel_context_dir "${CMAKE_CURRENT_LIST_DIR}")
+
 macro(corvel_context_settings config)
   file(READ "${config}" _corvel_config_text)
   string(REGEX MATCHALL "@[A-Za-z_][A-Za-z0-9_]*@" _corvel_settings "${_corvel_config_text}")
@@ -39,7 +46,7 @@ endmacro()
 function(corvel_context)
   cmake_parse_arguments(PARSE_ARGV 0 arg "EMBED_JS_API"
     "TARGET;CONFIG;ASSETS;NAMESPACE;ICON;PACKAGE_NAME;VERSION;AUTHORS;DESCRIPTION;PACKAGE"
-    "CAPABILITIES;PLUGIN_PERMISSIONS;MOUNT")
+    "CAPABILITIES;PLUGIN_PERMISSIONS;MOUNT;ENGINE_PLUGINS")
   if(arg_EMBED_JS_API AND arg_MOUNT)
     message(FATAL_ERROR "corvel_context: MOUNT cannot go with EMBED_JS_API")
   endif()
@@ -76,6 +83,16 @@ function(corvel_context)
       list(APPEND inputs "${file}")
       list(APPEND options --capability "${file}")
     endforeach()
+  endforeach()
+  foreach(plugin ${arg_ENGINE_PLUGINS})
+    if(NOT plugin MATCHES "^(dialog|clipboard|opener)$")
+      message(FATAL_ERROR "corvel_context: ENGINE_PLUGINS names `${plugin}`; the engine's opt-in plugins are dialog, clipboard and opener")
+    endif()
+    if(DEFINED CORVEL_PLUGIN_PERMISSIONS_DIR)
+      list(APPEND arg_PLUGIN_PERMISSIONS "${CORVEL_PLUGIN_PERMISSIONS_DIR}/${plugin}.permissions.json")
+    else()
+      list(APPEND arg_PLUGIN_PERMISSIONS "${_corvel_context_dir}/../engine/plugins/${plugin}/${plugin}.permissions.json")
+    endif()
   endforeach()
   foreach(file ${arg_PLUGIN_PERMISSIONS})
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

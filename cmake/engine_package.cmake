@@ -75,12 +75,16 @@ else()
 endif()
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/CorvelConfig.cmake.in"
   "${CMAKE_BINARY_DIR}/CorvelConfig.cmake" INSTALL_DESTINATION "${CORVEL_INSTALL_CMAKEDIR}"
-  PATH_VARS CORVEL_INSTALL_JSDIR)
+  PATH_VARS CORVEL_INSTALL_JSDIR CORVEL_INSTALL_PLUGINSDIR)
 write_basic_package_version_file("${CMAKE_BINARY_DIR}/CorvelConfigVersion.cmake"
   VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMinorVersion)
 install(FILES "${CMAKE_BINARY_DIR}/CorvelConfig.cmake" "${CMAKE_BINARY_DIR}/CorvelConfigVersion.cmake"
               "${CMAKE_CURRENT_LIST_DIR}/embed_assets.cmake" "${CMAKE_CURRENT_LIST_DIR}/corvel_context.cmake"
         DESTINATION "${CORVEL_INSTALL_CMAKEDIR}" COMPONENT corvel-dev)
+
+# The permission catalogues of the engine's opt-in plugins, for corvel_context(... ENGINE_PLUGINS).
+file(GLOB corvel_plugin_permissions "${CMAKE_SOURCE_DIR}/engine/plugins/*/*.permissions.json")
+install(FILES ${corvel_plugin_permissions} DESTINATION "${CORVEL_INSTALL_PLUGINSDIR}" COMPONENT corvel-dev)
 
 # Relative to the file's own place, so the package works wherever the prefix is put.
 file(RELATIVE_PATH CORVEL_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")

@@ -18,8 +18,8 @@ PluginResult CorvelPlugin::initialize(const AppHandle& app, const nlohmann::json
   if (setup_) {
     SetupHook setup = std::move(setup_);
     setup_ = nullptr;
-    // The engine's plugins take no configuration: anything but null is refused.
-    if (!config.is_null()) {
+    // The engine's core plugins take no configuration: anything but null is refused.
+    if (!config.is_null() && !takes_config_) {
       return fail("Error deserializing 'plugins." + name_ + "' within your Corvel configuration: invalid type: " +
                   std::string(config.type_name()) + ", expected unit");
     }
@@ -59,6 +59,10 @@ PluginBuilder& PluginBuilder::invoke_handler(CorvelPlugin::InvokeHandler handler
 }
 PluginBuilder& PluginBuilder::setup(CorvelPlugin::SetupHook hook) {
   plugin_->setup_ = std::move(hook);
+  return *this;
+}
+PluginBuilder& PluginBuilder::takes_config() {
+  plugin_->takes_config_ = true;
   return *this;
 }
 PluginBuilder& PluginBuilder::js_init_script(std::string script, bool for_main_frame_only) {

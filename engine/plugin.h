@@ -97,6 +97,7 @@ class CorvelPlugin final : public Plugin {
   EventHook on_event_;
   DropHook on_drop_;
   std::map<std::string, SchemeHandler> uri_scheme_handlers_;
+  bool takes_config_ = false;
 };
 
 class PluginBuilder {
@@ -104,6 +105,9 @@ class PluginBuilder {
   explicit PluginBuilder(std::string name);
   PluginBuilder& invoke_handler(CorvelPlugin::InvokeHandler handler);
   PluginBuilder& setup(CorvelPlugin::SetupHook hook);
+  /// The setup hook reads `plugins.<name>` of the configuration (`PluginApi::raw_config`); without
+  /// this, anything there but null fails the start.
+  PluginBuilder& takes_config();
   PluginBuilder& js_init_script(std::string script, bool for_main_frame_only = true);
   PluginBuilder& on_navigation(CorvelPlugin::NavigationHook hook);
   PluginBuilder& on_page_load(CorvelPlugin::PageLoadHook hook);

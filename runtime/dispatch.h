@@ -16,6 +16,8 @@
 
 namespace corvel {
 
+class DesktopDispatch;
+
 enum class UserAttentionType { Critical, Informational };
 
 enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
@@ -181,6 +183,8 @@ class RuntimeHandle {
   virtual RuntimeResult<std::pair<double, double>> cursor_position() = 0;
   virtual RuntimeResult<void> set_theme(std::optional<Theme> theme) = 0;
   virtual bool is_main_thread() const = 0;
+  // Dialogs, the clipboard and default programs; null for a runtime without a desktop.
+  virtual std::shared_ptr<DesktopDispatch> desktop() const { return nullptr; }
 };
 
 // The GTK event loop and the runtime context. Created on the main thread.

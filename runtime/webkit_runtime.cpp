@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "runtime/desktop/desktop_services.h"
 #include "runtime/desktop/engine_texts.h"
 #include "runtime/desktop/portal_theme.h"
 #include "runtime/fatal.h"
@@ -78,6 +79,9 @@ RuntimeResult<std::unique_ptr<Runtime>> Runtime::create(std::optional<std::strin
 }
 
 void WebkitRuntime::run(RunCallback callback) { run_event_loop(context_, std::move(callback)); }
+
+WebkitHandle::WebkitHandle(std::shared_ptr<RuntimeContext> context)
+    : context_(std::move(context)), desktop_(std::make_shared<DesktopServices>(context_)) {}
 
 RuntimeResult<DetachedWindow> WebkitHandle::create_window(PendingWindow pending) {
   return corvel::create_window(context_, std::move(pending));

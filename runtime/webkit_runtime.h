@@ -9,7 +9,7 @@ namespace corvel {
 
 class WebkitHandle final : public RuntimeHandle {
  public:
-  explicit WebkitHandle(std::shared_ptr<RuntimeContext> context) : context_(std::move(context)) {}
+  explicit WebkitHandle(std::shared_ptr<RuntimeContext> context);
 
   RuntimeResult<DetachedWindow> create_window(PendingWindow pending) override;
   RuntimeResult<void> run_on_main_thread(std::function<void()> task) override;
@@ -17,11 +17,13 @@ class WebkitHandle final : public RuntimeHandle {
   RuntimeResult<std::pair<double, double>> cursor_position() override;
   RuntimeResult<void> set_theme(std::optional<Theme> theme) override;
   bool is_main_thread() const override { return context_->is_main_thread(); }
+  std::shared_ptr<DesktopDispatch> desktop() const override { return desktop_; }
 
   const std::shared_ptr<RuntimeContext>& context() const { return context_; }
 
  private:
   std::shared_ptr<RuntimeContext> context_;
+  std::shared_ptr<DesktopDispatch> desktop_;
 };
 
 class WebkitRuntime final : public Runtime {

@@ -72,6 +72,8 @@ class CommandCall {
   const std::string& command() const { return invoke_.message.command; }
   const AppHandle& app() const { return invoke_.message.webview.app_handle(); }
   const Webview& webview() const { return invoke_.message.webview; }
+  // For a command that answers later (`CommandValue::later()`): copies share the one answer.
+  const InvokeResolver& resolver() const { return invoke_.resolver; }
   // The window that holds the calling webview.
   EngineResult<Window> window() const;
 

@@ -25,6 +25,7 @@ const Command* find(std::span<const Command> table, const std::string& name) {
 void answer(const Invoke& invoke, const Command& command) {
   CommandResult result = command.body(CommandCall(invoke));
   if (!result) return invoke.resolver.reject_error(result.error());
+  if (result.value().is_later()) return;
   invoke.resolver.respond(std::move(result).value().into_response());
 }
 

@@ -36,6 +36,14 @@ class CommandValue {
     return out;
   }
 
+  // The command answers by itself, later, through the call's resolver (a dialog the user closes).
+  static CommandValue later() {
+    CommandValue out;
+    out.value_ = Later{};
+    return out;
+  }
+
+  bool is_later() const { return value_.index() == 3; }
   bool is_raw() const { return value_.index() == 1; }
   bool is_written() const { return value_.index() == 2; }
   const std::string& written_text() const { return std::get<2>(value_).text; }
@@ -49,7 +57,8 @@ class CommandValue {
   struct Written {
     std::string text;
   };
-  std::variant<nlohmann::json, std::vector<uint8_t>, Written> value_;
+  struct Later {};
+  std::variant<nlohmann::json, std::vector<uint8_t>, Written, Later> value_;
 };
 
 using CommandResult = EngineResult<CommandValue>;

@@ -66,9 +66,20 @@ DialogWidgets build_dialog(GtkWindow* parent, const DialogLayout& layout) {
   GtkBox* area = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(widgets.dialog)));
   gtk_container_set_border_width(GTK_CONTAINER(area), 12);
   gtk_box_set_spacing(area, 12);
-  if (!layout.heading.empty()) gtk_box_pack_start(area, heading_label(layout.heading), FALSE, FALSE, 0);
-  if (!layout.message.empty()) gtk_box_pack_start(area, wrapped_label(layout.message), FALSE, FALSE, 0);
-  add_form(area, layout, widgets);
+  GtkBox* text = area;
+  if (!layout.icon.empty()) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    GtkWidget* icon = gtk_image_new_from_icon_name(layout.icon.c_str(), GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
+    gtk_box_pack_start(area, row, FALSE, FALSE, 0);
+    text = GTK_BOX(column);
+  }
+  if (!layout.heading.empty()) gtk_box_pack_start(text, heading_label(layout.heading), FALSE, FALSE, 0);
+  if (!layout.message.empty()) gtk_box_pack_start(text, wrapped_label(layout.message), FALSE, FALSE, 0);
+  add_form(text, layout, widgets);
   return widgets;
 }
 

@@ -29,6 +29,7 @@ struct DialogLayout {
   std::vector<DialogButton> buttons;
   int default_response = GTK_RESPONSE_OK;
   bool modal = false;  // modal to its window
+  std::string icon;    // a themed icon beside the text ("dialog-warning"); none when empty
 };
 
 struct DialogWidgets {

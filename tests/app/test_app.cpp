@@ -26,6 +26,9 @@
 #include "engine/manager/navigation_policy.h"
 #include "engine/manager/webview_builder.h"
 #include "engine/manager/window_builder.h"
+#include "engine/plugins/clipboard/clipboard_plugin.h"
+#include "engine/plugins/dialog/dialog_plugin.h"
+#include "engine/plugins/opener/opener_plugin.h"
 #include "engine/start.h"
 #include "tests/app/test_plugin.h"
 
@@ -278,6 +281,9 @@ int main() {
   if (const char* target = std::getenv("CORVEL_TEST_LOG")) g_log_set_writer_func(print_log, g_strdup(target), g_free);
   corvel::Builder builder;
   builder.plugin(test_plugin());
+  builder.plugin(corvel::dialog_plugin());
+  builder.plugin(corvel::clipboard_plugin());
+  builder.plugin(corvel::opener_plugin());
   if (scenario == "page-load") watch_page_loads(builder);
   if (scenario == "navigation-policy") decide_by_address(builder);
   // Every menu activation as the application and the main window hear it.
