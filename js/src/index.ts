@@ -8,3 +8,6 @@ export * as app from './app.js';
 export * as path from './path.js';
 export * as image from './image.js';
 export * as menu from './menu.js';
+export * as dialog from './dialog.js';
+export * as clipboard from './clipboard.js';
+export * as opener from './opener.js';

@@ -11,7 +11,4 @@ namespace corvel {
 /// Reading has permissions of its own, outside the default set.
 std::unique_ptr<Plugin> clipboard_plugin();
 
-// The largest image the clipboard takes from a page, per side.
-inline constexpr uint32_t kMaxClipboardImageSide = 16384;
-
 }  // namespace corvel
