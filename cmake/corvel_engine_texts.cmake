@@ -1,10 +1,10 @@
 # The engine's own texts (menus, dialogs) for a program that links the engine's archive:
 #
-#   corvel_engine_texts(TARGET <program> DOMAIN <name> [COMPONENT <component>])
+#   corvel_engine_texts(TARGET <program> DOMAIN <name> [COMPONENT <component>] [EXCLUDE_FROM_ALL])
 #
 # compiles the engine's catalogues (CORVEL_ENGINE_PO_DIR: <lang>.po and LINGUAS) to
 # share/locale/<lang>/LC_MESSAGES/<name>.mo in the build tree, installs them under the prefix and
-# makes <name> the program's domain for them. Named after the program's identifier, they cannot
+# makes <name> the program's domain for them (EXCLUDE_FROM_ALL: installed only with their component). Named after the program's identifier, they cannot
 # clash with another program's copy, nor with the shared library's "corvel" domain. The shared
 # library's own catalogues come with it: a program that links it needs none of this.
 include_guard(GLOBAL)
@@ -14,6 +14,7 @@ find_program(CORVEL_MSGFMT msgfmt REQUIRED)
 # The catalogues of `domain` in the build tree's share/locale, a target `target` that makes them,
 # and their install rules in `component`.
 function(corvel_engine_catalogues target domain component)
+  set(_only_asked ${ARGN})  # EXCLUDE_FROM_ALL, or nothing
   file(STRINGS "${CORVEL_ENGINE_PO_DIR}/LINGUAS" _languages REGEX "^[^#]")
   string(REPLACE " " ";" _languages "${_languages}")
   set(_catalogues "")
@@ -28,13 +29,13 @@ function(corvel_engine_catalogues target domain component)
       VERBATIM)
     list(APPEND _catalogues "${_dir}/${domain}.mo")
     install(FILES "${_dir}/${domain}.mo" DESTINATION "${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES"
-            COMPONENT "${component}")
+            COMPONENT "${component}" ${_only_asked})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${_catalogues})
 endfunction()
 
 function(corvel_engine_texts)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;DOMAIN;COMPONENT" "")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "EXCLUDE_FROM_ALL" "TARGET;DOMAIN;COMPONENT" "")
   if(NOT ARG_TARGET OR NOT ARG_DOMAIN)
     message(FATAL_ERROR "corvel_engine_texts needs TARGET and DOMAIN")
   endif()
@@ -45,7 +46,11 @@ function(corvel_engine_texts)
   if(NOT ARG_COMPONENT)
     set(ARG_COMPONENT Unspecified)
   endif()
-  corvel_engine_catalogues(${ARG_TARGET}-engine-texts "${ARG_DOMAIN}" "${ARG_COMPONENT}")
+  set(_only_asked "")
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(_only_asked EXCLUDE_FROM_ALL)
+  endif()
+  corvel_engine_catalogues(${ARG_TARGET}-engine-texts "${ARG_DOMAIN}" "${ARG_COMPONENT}" ${_only_asked})
   set(_source "${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_engine_text_domain.cpp")
   file(CONFIGURE OUTPUT "${_source}" CONTENT
        "// The domain of the engine's texts in this program (corvel_engine_texts).\nextern \"C\" const char corvel_engine_text_domain_name[] = \"${ARG_DOMAIN}\";\n")
