@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <glib.h>
 #include <libintl.h>
+#include <link.h>
 
 #include <cstdarg>
 #include <filesystem>
@@ -23,22 +24,25 @@ fs::path canonical_or_empty(const fs::path& path) {
   return error ? fs::path() : out;
 }
 
-// The file the engine's code was loaded from: the shared library, or the program itself.
-fs::path engine_file() {
+// The shared library the engine's code was loaded from, or none when it is in the program itself
+// (whose link map has no name).
+fs::path engine_library() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&bind_engine_texts), &info) && info.dli_fname && *info.dli_fname) {
-    if (fs::path file = canonical_or_empty(info.dli_fname); !file.empty()) return file;
-  }
-  return canonical_or_empty("/proc/self/exe");
+  link_map* map = nullptr;
+  if (!dladdr1(reinterpret_cast<const void*>(&bind_engine_texts), &info, reinterpret_cast<void**>(&map),
+               RTLD_DL_LINKMAP) ||
+      !map || !map->l_name || !*map->l_name)
+    return {};
+  return canonical_or_empty(map->l_name);
 }
 
 // An installed library is in <prefix>/<libdir> and a program in <prefix>/bin, their catalogues in
 // <prefix>/share/locale; a build tree keeps them in <build>/share/locale, beside the library and
 // one level above the programs.
 fs::path locale_dir() {
-  const fs::path file = engine_file();
-  const fs::path dir = file.parent_path();
-  if (file == canonical_or_empty("/proc/self/exe")) return dir / CORVEL_BINDIR_TO_LOCALEDIR;
+  const fs::path library = engine_library();
+  if (library.empty()) return canonical_or_empty("/proc/self/exe").parent_path() / CORVEL_BINDIR_TO_LOCALEDIR;
+  const fs::path dir = library.parent_path();
   std::error_code error;
   if (fs::is_directory(dir / "share" / "locale", error)) return dir / "share" / "locale";
   return dir / CORVEL_LIBDIR_TO_LOCALEDIR;

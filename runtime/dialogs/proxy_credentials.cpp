@@ -17,7 +17,8 @@ std::string question(WebKitAuthenticationRequest* request) {
           ? engine_text_format("The proxy server %s:%u asks for a user name and password for \u201c%s\u201d.", host,
                                port, realm)
           : engine_text_format("The proxy server %s:%u asks for a user name and password.", host, port);
-  if (webkit_authentication_request_is_retry(request)) text += std::string(" ") + engine_text("The last ones were not accepted.");
+  if (webkit_authentication_request_is_retry(request))
+    text += std::string(" ") + engine_text("The last ones were not accepted.");
   return text;
 }
 

@@ -57,7 +57,8 @@ void show_unresponsive_dialog(WebKitWebView* view, WebviewNative& native) {
   DialogWidgets widgets = build_dialog(window, {.title = message,
                                                 .heading = message,
                                                 .message = engine_text("You can wait for it to answer, or reload it."),
-                                                .buttons = {{engine_text("_Wait"), kWait}, {engine_text("_Reload"), kReload}},
+                                                .buttons = {{engine_text("_Wait"), kWait},
+                                                            {engine_text("_Reload"), kReload}},
                                                 .default_response = kWait});
   // Closed from its window frame, it waits.
   g_signal_connect_object(widgets.dialog, "response", G_CALLBACK(on_response), view, GConnectFlags(0));

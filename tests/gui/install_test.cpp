@@ -175,7 +175,8 @@ TEST_F(Installed, TwoProductsAndTheEnginesPackageShareNoFile) {
     }
     for (const auto& [other, other_files] : packages) {
       if (other <= name) continue;
-      for (const std::string& file : files) EXPECT_FALSE(other_files.count(file)) << name << " and " << other << ": " << file;
+      for (const std::string& file : files)
+        EXPECT_FALSE(other_files.count(file)) << name << " and " << other << " both install " << file;
     }
   }
 }
