@@ -1,4 +1,4 @@
-// The runtime's own dialogs on a German desktop: a real de_DE.UTF-8 locale (gettext ignores
+// The runtime's own dialogs on German and French desktops: real locales (gettext ignores
 // LANGUAGE under the C locale), which the test generates into a directory of its own (LOCPATH),
 // so it needs no root. The product linked with the engine inside it reads the engine's texts
 // under its own domain; the test application, linked to the shared library, under "corvel".
@@ -30,20 +30,24 @@ namespace x11 = corvel_test::x11;
 using namespace std::chrono_literals;
 using Env = std::map<std::string, std::string>;
 
-class GermanDesktop : public ::testing::Test {
+class TranslatedDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     locales_ = std::make_unique<TempDir>();
-    auto made = corvel_test::run_command("localedef -i de_DE -f UTF-8 '" + locales_->str() + "/de_DE.UTF-8' 2>&1");
-    ASSERT_EQ(made.status, 0) << "localedef could not make de_DE.UTF-8 (Debian's package locales):\n" << made.output;
+    for (const char* locale : {"de_DE", "fr_FR"}) {
+      auto made = corvel_test::run_command("localedef -i " + std::string(locale) + " -f UTF-8 '" + locales_->str() +
+                                           "/" + locale + ".UTF-8' 2>&1");
+      ASSERT_EQ(made.status, 0) << "localedef could not make " << locale << ".UTF-8 (Debian's package locales):\n"
+                                << made.output;
+    }
   }
   static void TearDownTestSuite() { locales_.reset(); }
 
-  // A German session's environment, and the test's own settings.
-  Env german(Env extra) const {
+  // A session's environment in `locale` ("de_DE.UTF-8"), and the test's own settings.
+  Env session(const std::string& locale, Env extra) const {
     extra.insert({{"LOCPATH", locales_->str()},
-                  {"LANG", "de_DE.UTF-8"},
-                  {"LC_ALL", "de_DE.UTF-8"},
+                  {"LANG", locale},
+                  {"LC_ALL", locale},
                   {"LANGUAGE", ""},
                   {"XDG_DATA_HOME", data_.str()}});
     return extra;
@@ -65,27 +69,38 @@ x11::WindowInfo new_window(const std::string& title, unsigned long old = 0) {
       .value();
 }
 
-TEST_F(GermanDesktop, TheProxyDialogAsksInGermanAndSaysSoWhenTheAnswerWasRefused) {
-  // Only refused answers are given, so nothing is ever relayed (port 1 would refuse it).
-  LoopbackProxy proxy("alice", "s3cret", "Firmen-Proxy", 1);
-  AppProcess app(NUVEL_AUTH_BINARY,
-                 german({{"http_proxy", proxy.url()}, {"https_proxy", proxy.url()}, {"no_proxy", ""}}));
-  const std::string title = "Anmeldung am Proxy";
-  x11::WindowInfo dialog = new_window(title);
-  EXPECT_EQ(dialog.transient_for, x11::wait_for_window("Nuvel Auth").id);
-  x11::screenshot("/tmp/corvel-proxy-dialog-de.png");
+TEST_F(TranslatedDesktop, TheProxyDialogAsksInTheUsersLanguageAndSaysSoWhenTheAnswerWasRefused) {
+  struct Case {
+    const char* locale;
+    const char* title;
+    const char* shot;
+  };
+  for (const Case& c : {Case{"de_DE.UTF-8", "Anmeldung am Proxy", "/tmp/corvel-proxy-dialog-de"},
+                        Case{"fr_FR.UTF-8", "Connexion au proxy", "/tmp/corvel-proxy-dialog-fr"}}) {
+    SCOPED_TRACE(c.locale);
+    // Only refused answers are given, so nothing is ever relayed (port 1 would refuse it).
+    LoopbackProxy proxy("alice", "s3cret", "Firmen-Proxy", 1);
+    AppProcess app(NUVEL_AUTH_BINARY, session(c.locale, {{"http_proxy", proxy.url()},
+                                                         {"https_proxy", proxy.url()},
+                                                         {"no_proxy", ""}}));
+    x11::WindowInfo dialog = new_window(c.title);
+    EXPECT_EQ(dialog.transient_for, x11::wait_for_window("Nuvel Auth").id);
+    x11::screenshot(std::string(c.shot) + ".png");
 
-  // A refused answer: the dialog comes again, saying so. Escape then cancels it.
-  x11::xdotool("windowfocus --sync " + std::to_string(dialog.id) + " type --delay 20 alice");
-  x11::xdotool("key --delay 20 Tab type --delay 20 falsch");
-  x11::xdotool("key Return");
-  x11::WindowInfo again = new_window(title, dialog.id);
-  x11::screenshot("/tmp/corvel-proxy-dialog-again-de.png");
-  x11::xdotool("windowfocus --sync " + std::to_string(again.id) + " key Escape");
-  EXPECT_TRUE(x11::window_gone(title));
-  EXPECT_EQ(proxy.admitted(), 0u);
-  app.terminate();
-  app.wait();
+    // A refused answer: the dialog comes again, saying so. Escape then cancels it.
+    x11::xdotool("windowfocus --sync " + std::to_string(dialog.id) + " type --delay 20 alice");
+    x11::xdotool("key --delay 20 Tab type --delay 20 falsch");
+    x11::xdotool("key Return");
+    x11::WindowInfo again = new_window(c.title, dialog.id);
+    x11::screenshot(std::string(c.shot) + "-again.png");
+    x11::xdotool("windowfocus --sync " + std::to_string(again.id) + " key Escape");
+    EXPECT_TRUE(x11::window_gone(c.title));
+    EXPECT_EQ(proxy.admitted(), 0u);
+    app.terminate();
+    app.wait();
+    // The next case's window is the next product's.
+    EXPECT_TRUE(x11::window_gone("Nuvel Auth"));
+  }
 }
 
 // The page asks for a busy loop (through a command that evaluates it) while /spin says so.
@@ -97,11 +112,11 @@ constexpr const char* kSpinningPage = R"(
   })();
 )";
 
-TEST_F(GermanDesktop, TheNotRespondingDialogNamesTheApplicationInAGermanSentenceAndReloadsByItsGermanKey) {
+TEST_F(TranslatedDesktop, TheNotRespondingDialogNamesTheApplicationInAGermanSentenceAndReloadsByItsGermanKey) {
   LoopbackServer server;
   server.page("/", corvel_test::test_page(kSpinningPage));
   server.page("/spin", "yes", "text/plain");
-  AppProcess app(CORVEL_TEST_APP_BINARY, german({{"CORVEL_TEST_URL", server.url("/")}}));
+  AppProcess app(CORVEL_TEST_APP_BINARY, session("de_DE.UTF-8", {{"CORVEL_TEST_URL", server.url("/")}}));
   ASSERT_TRUE(server.wait_for("shown", 30s)) << app.err();
   x11::WindowInfo window = x11::wait_for_window("Corvel Test");
   // A person clicks and types now and then while the page does not answer.
