@@ -36,16 +36,16 @@ fs::path engine_library() {
   return canonical_or_empty(map->l_name);
 }
 
-// An installed library is in <prefix>/<libdir> and a program in <prefix>/bin, their catalogues in
-// <prefix>/share/locale; a build tree keeps them in <build>/share/locale, beside the library and
-// one level above the programs.
+// Installed, a library is in <prefix>/<libdir> and a program in <prefix>/bin, their catalogues in
+// <prefix>/share/locale. A build tree keeps them in share/locale at its top, beside the library and
+// the programs built there (this tree's programs are one level down).
 fs::path locale_dir() {
   const fs::path library = engine_library();
-  if (library.empty()) return canonical_or_empty("/proc/self/exe").parent_path() / CORVEL_BINDIR_TO_LOCALEDIR;
-  const fs::path dir = library.parent_path();
+  const fs::path file = library.empty() ? canonical_or_empty("/proc/self/exe") : library;
+  const fs::path dir = file.parent_path();
   std::error_code error;
   if (fs::is_directory(dir / "share" / "locale", error)) return dir / "share" / "locale";
-  return dir / CORVEL_LIBDIR_TO_LOCALEDIR;
+  return dir / (library.empty() ? CORVEL_BINDIR_TO_LOCALEDIR : CORVEL_LIBDIR_TO_LOCALEDIR);
 }
 
 }  // namespace
