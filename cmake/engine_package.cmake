@@ -75,7 +75,7 @@ else()
 endif()
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/CorvelConfig.cmake.in"
   "${CMAKE_BINARY_DIR}/CorvelConfig.cmake" INSTALL_DESTINATION "${CORVEL_INSTALL_CMAKEDIR}"
-  PATH_VARS CORVEL_INSTALL_JSDIR CORVEL_INSTALL_PLUGINSDIR)
+  PATH_VARS CORVEL_INSTALL_JSDIR CORVEL_INSTALL_PLUGINSDIR CORVEL_INSTALL_PODIR)
 write_basic_package_version_file("${CMAKE_BINARY_DIR}/CorvelConfigVersion.cmake"
   VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMinorVersion)
 install(FILES "${CMAKE_BINARY_DIR}/CorvelConfig.cmake" "${CMAKE_BINARY_DIR}/CorvelConfigVersion.cmake"

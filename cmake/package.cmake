@@ -67,6 +67,6 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake
 
 # Everything the package holds that the build makes (for building only that, elsewhere).
 add_custom_target(nuvel-package-inputs)
-add_dependencies(nuvel-package-inputs nuvel-auth nuvel-icons nuvel-changelog nuvel-manual nuvel-desktop-files corvel-texts)
+add_dependencies(nuvel-package-inputs nuvel-auth nuvel-icons nuvel-changelog nuvel-manual nuvel-desktop-files)
 
 include(CPack)

@@ -1,9 +1,9 @@
 #include "engine/app_manager.h"
-#include <glib.h>
 
 #include "engine/config/config.h"
 #include "engine/config/package_info.h"
 #include "engine/menu/menu.h"
+#include "runtime/desktop/engine_texts.h"
 
 namespace corvel {
 namespace {
@@ -47,18 +47,18 @@ EngineResult<Menu> Menu::default_menu(const AppHandle& app) {
   AboutMetadata about = about_metadata(app);
   auto window_items = predefined_items(app, {K::Minimize, K::Maximize, K::CloseWindow});
   if (!window_items) return fail(std::move(window_items).error());
-  auto window_menu = submenu_of(app, "__corvel_window_menu__", g_dgettext("corvel", "_Window"), *window_items);
+  auto window_menu = submenu_of(app, "__corvel_window_menu__", engine_text("_Window"), *window_items);
   if (!window_menu) return fail(std::move(window_menu).error());
 
   auto about_item = PredefinedMenuItem::create(app, K::About, std::nullopt, std::move(about));
   if (!about_item) return fail(std::move(about_item).error());
-  auto help_menu = submenu_of(app, "__corvel_help_menu__", g_dgettext("corvel", "_Help"), {*about_item});
+  auto help_menu = submenu_of(app, "__corvel_help_menu__", engine_text("_Help"), {*about_item});
   if (!help_menu) return fail(std::move(help_menu).error());
 
   auto edit_items =
       predefined_items(app, {K::Undo, K::Redo, K::Separator, K::Cut, K::Copy, K::Paste, K::SelectAll});
   if (!edit_items) return fail(std::move(edit_items).error());
-  auto edit_menu = submenu_of(app, std::nullopt, g_dgettext("corvel", "_Edit"), *edit_items);
+  auto edit_menu = submenu_of(app, std::nullopt, engine_text("_Edit"), *edit_items);
   if (!edit_menu) return fail(std::move(edit_menu).error());
 
   auto menu = Menu::create(app);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/desktop/engine_texts.h"
 #include "runtime/dialogs/dialog_layout.h"
 #include "runtime/native_data.h"
 
@@ -46,7 +47,8 @@ void on_response(GtkDialog*, gint response, gpointer data) {
 // The window's title names the application ("Nuvel Auth's page is not responding").
 std::string message_for(GtkWindow* window) {
   const char* title = window ? gtk_window_get_title(window) : nullptr;
-  return title && *title ? std::string(title) + "'s page is not responding" : "The page is not responding";
+  return title && *title ? engine_text_format("%s's page is not responding", title)
+                         : std::string(engine_text("The page is not responding"));
 }
 
 void show_unresponsive_dialog(WebKitWebView* view, WebviewNative& native) {
@@ -54,8 +56,9 @@ void show_unresponsive_dialog(WebKitWebView* view, WebviewNative& native) {
   const std::string message = message_for(window);
   DialogWidgets widgets = build_dialog(window, {.title = message,
                                                 .heading = message,
-                                                .message = "You can wait for it to answer, or reload it.",
-                                                .buttons = {{"_Wait", kWait}, {"_Reload", kReload}},
+                                                .message = engine_text("You can wait for it to answer, or reload it."),
+                                                .buttons = {{engine_text("_Wait"), kWait},
+                                                            {engine_text("_Reload"), kReload}},
                                                 .default_response = kWait});
   // Closed from its window frame, it waits.
   g_signal_connect_object(widgets.dialog, "response", G_CALLBACK(on_response), view, GConnectFlags(0));

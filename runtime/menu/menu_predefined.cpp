@@ -24,24 +24,24 @@ struct Standard {
 Standard standard(PredefinedKind kind) {
   switch (kind) {
     case K::Separator: return {"", nullptr};
-    case K::Copy: return {"_Copy", "<Primary>c"};
-    case K::Cut: return {"Cu_t", "<Primary>x"};
-    case K::Paste: return {"_Paste", "<Primary>v"};
-    case K::SelectAll: return {"Select _All", "<Primary>a"};
-    case K::Undo: return {"_Undo", "<Primary>z"};
-    case K::Redo: return {"_Redo", "<Primary><Shift>z"};
+    case K::Copy: return {engine_text_mark("_Copy"), "<Primary>c"};
+    case K::Cut: return {engine_text_mark("Cu_t"), "<Primary>x"};
+    case K::Paste: return {engine_text_mark("_Paste"), "<Primary>v"};
+    case K::SelectAll: return {engine_text_mark("Select _All"), "<Primary>a"};
+    case K::Undo: return {engine_text_mark("_Undo"), "<Primary>z"};
+    case K::Redo: return {engine_text_mark("_Redo"), "<Primary><Shift>z"};
     // GNOME gives minimising, hiding and showing windows no keys of an application's own.
-    case K::Minimize: return {"_Minimize", nullptr};
-    case K::Maximize: return {"Ma_ximize", nullptr};
-    case K::Fullscreen: return {"_Fullscreen", "F11"};
-    case K::Hide: return {"_Hide", nullptr};
-    case K::HideOthers: return {"Hide _Others", nullptr};
-    case K::ShowAll: return {"Show _All", nullptr};
-    case K::CloseWindow: return {"_Close Window", "<Primary>w"};
-    case K::Quit: return {"_Quit", "<Primary>q"};
-    case K::About: return {"_About", nullptr};
-    case K::Services: return {"Services", nullptr};
-    case K::BringAllToFront: return {"Bring All to Front", nullptr};
+    case K::Minimize: return {engine_text_mark("_Minimize"), nullptr};
+    case K::Maximize: return {engine_text_mark("Ma_ximize"), nullptr};
+    case K::Fullscreen: return {engine_text_mark("_Fullscreen"), "F11"};
+    case K::Hide: return {engine_text_mark("_Hide"), nullptr};
+    case K::HideOthers: return {engine_text_mark("Hide _Others"), nullptr};
+    case K::ShowAll: return {engine_text_mark("Show _All"), nullptr};
+    case K::CloseWindow: return {engine_text_mark("_Close Window"), "<Primary>w"};
+    case K::Quit: return {engine_text_mark("_Quit"), "<Primary>q"};
+    case K::About: return {engine_text_mark("_About"), nullptr};
+    case K::Services: return {engine_text_mark("Services"), nullptr};
+    case K::BringAllToFront: return {engine_text_mark("Bring All to Front"), nullptr};
   }
   return {"", nullptr};
 }
@@ -163,10 +163,7 @@ void show_about(GtkWindow* parent, const std::optional<AboutMetadata>& about) {
 
 std::string standard_text(PredefinedKind kind, const std::optional<AboutMetadata>& about) {
   if (kind == K::About && about && about->name) {
-    gchar* text = g_strdup_printf(engine_text("_About %s"), about->name->c_str());
-    std::string out = text;
-    g_free(text);
-    return out;
+    return engine_text_format("_About %s", about->name->c_str());
   }
   const char* text = standard(kind).text;
   return *text ? engine_text(text) : text;

@@ -138,6 +138,33 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   EXPECT_EQ(app.wait(), 0) << app.err();
 }
 
+// An application on the installed library finds the engine's catalogues by itself: they are
+// installed with the library, under its prefix. A German locale (generated here, gettext ignores
+// LANGUAGE under the C locale) gives the German texts.
+TEST_F(EnginePackage, TheEnginesTextsAreInstalledWithItAndFoundWithoutHelp) {
+  const fs::path source = work.path() / "texts.cpp";
+  std::ofstream(source) << R"(#include <clocale>
+#include <cstdio>
+#include <corvel/runtime/desktop/engine_texts.h>
+int main() {
+  std::setlocale(LC_ALL, "");
+  corvel::bind_engine_texts();
+  std::printf("%s|%s|%s\n", corvel::engine_text_domain(), corvel::engine_text("_Edit"),
+              corvel::engine_text_format("%s's page is not responding", "Notes").c_str());
+}
+)";
+  const std::string env = "PKG_CONFIG_PATH='" + prefix() + "/lib/pkgconfig' ";
+  const std::string binary = (work.path() / "texts").string();
+  auto built = run_command("'" CORVEL_CXX_COMPILER "' " CORVEL_CXX_FLAGS " -std=c++20 -O0 '" + source.string() +
+                           "' -o '" + binary + "' $(" + env + "pkg-config --cflags --libs corvel) -Wl,-rpath,'" +
+                           prefix() + "/lib'");
+  ASSERT_EQ(built.status, 0) << built.output;
+  auto locale = run_command("localedef -i de_DE -f UTF-8 '" + work.str() + "/de_DE.UTF-8' 2>&1");
+  ASSERT_EQ(locale.status, 0) << "localedef (Debian's package locales): " << locale.output;
+  auto shown = run_command("LOCPATH='" + work.str() + "' LC_ALL=de_DE.UTF-8 LANGUAGE= '" + binary + "'");
+  EXPECT_EQ(shown.output, "corvel|_Bearbeiten|Die Seite von Notes antwortet nicht\n");
+}
+
 // Waits (30 s at most) for a window with this title; on failure, names the titles of the windows
 // whose title contains `family`.
 ::testing::AssertionResult window_appears(const std::string& title, const std::string& family) {

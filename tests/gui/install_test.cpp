@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/support/app_process.h"
@@ -138,8 +139,45 @@ TEST_F(Installed, DesktopFilesAndTheEnginesTextsAreTranslated) {
       << metainfo;
   EXPECT_NE(metainfo.find("<caption xml:lang=\"fr\">La fen\u00eatre de connexion</caption>"), std::string::npos)
       << metainfo;
+  // The engine is linked into the program: its texts come along under the product's own domain.
   for (const char* lang : {"de", "fr"}) {
-    EXPECT_TRUE(fs::exists(prefix() / "share/locale" / lang / "LC_MESSAGES/corvel.mo")) << lang;
+    EXPECT_TRUE(fs::exists(prefix() / "share/locale" / lang / "LC_MESSAGES" / (kIdentifier + ".mo"))) << lang;
+  }
+}
+
+// Every file a component installs, relative to its prefix.
+std::set<std::string> files_of(const std::string& component, const TempDir& prefix) {
+  auto installed = run_command("cmake --install '" CORVEL_BINARY_DIR "' --component " + component + " --prefix '" +
+                               prefix.str() + "'");
+  EXPECT_EQ(installed.status, 0) << installed.output;
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(prefix.path())) {
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), prefix.path()).string());
+  }
+  return files;
+}
+
+// Two products on the engine, each with the engine inside it, and the engine's own development
+// package share no file, so dpkg installs them side by side: the engine's texts of each product
+// are named after the product's identifier, the shared library's are corvel.mo.
+TEST_F(Installed, TwoProductsAndTheEnginesPackageShareNoFile) {
+  TempDir other_prefix, engine_prefix;
+  const std::map<std::string, std::set<std::string>> packages = {
+      {"nuvel", files_of("nuvel", *prefix_dir)},
+      {"other-product", files_of("other-product", other_prefix)},
+      {"corvel-dev", files_of("corvel-dev", engine_prefix)}};
+  const std::map<std::string, std::string> domains = {
+      {"nuvel", kIdentifier}, {"other-product", OTHER_PRODUCT_IDENTIFIER}, {"corvel-dev", "corvel"}};
+  for (const auto& [name, files] : packages) {
+    for (const char* lang : {"de", "fr"}) {
+      const std::string catalogue = std::string("share/locale/") + lang + "/LC_MESSAGES/" + domains.at(name) + ".mo";
+      EXPECT_TRUE(files.count(catalogue)) << name << " lacks " << catalogue;
+    }
+    for (const auto& [other, other_files] : packages) {
+      if (other <= name) continue;
+      for (const std::string& file : files)
+        EXPECT_FALSE(other_files.count(file)) << name << " and " << other << " both install " << file;
+    }
   }
 }
 
