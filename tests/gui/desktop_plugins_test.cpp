@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -38,6 +39,13 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string js(const std::string& text) { return json(text).dump(); }
+
+std::set<std::string> lines(const std::string& text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.insert(line);
+  return out;
+}
 
 class DesktopPlugins : public ::testing::Test {
  protected:
@@ -290,9 +298,11 @@ TEST_F(DesktopPlugins, OpenerHandsOnListedSchemesAndPathsInsideItsScopes) {
   )");
   const json opened_answers = server.wait_for("opened")["r"];
   for (const json& answer : opened_answers) EXPECT_EQ(answer, json({{"ok", nullptr}})) << opened_answers.dump();
-  // Without a file manager on the bus, revealing opens the folder that holds the file.
-  EXPECT_EQ(handled(4), "https://example.com/a%20b?q=1&r=%C3%A9#part\ncorvel-test:/callback?code=7\n" + home.str() +
-                            "/shared/doc.txt\n" + home.str() + "/shared\n");
+  // Without a file manager on the bus, revealing opens the folder that holds the file. Each
+  // handler is a process of its own, so their lines come in any order.
+  EXPECT_EQ(lines(handled(4)), (std::set<std::string>{"https://example.com/a%20b?q=1&r=%C3%A9#part",
+                                                      "corvel-test:/callback?code=7", home.str() + "/shared/doc.txt",
+                                                      home.str() + "/shared"}));
   const json refused = server.wait_for("refused")["r"];
   const char* expected[] = {
       "the scheme \"ftp\" is not one the application opens", "the scheme \"javascript\"",
