@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 #include "runtime/desktop/engine_texts.h"
 #include "runtime/dialogs/credentials_dialog.h"
 #include "runtime/native_data.h"
@@ -45,9 +47,20 @@ bool is_secure(WebKitAuthenticationRequest* request) {
   return secure;
 }
 
-// The load that the cancelled request cancels is a failed sign-in (load_failure).
-void note_cancelled(WebKitWebView* view) {
-  if (WebviewNative* native = WebviewNative::of(view)) native->main_load.sign_in_cancelled = true;
+// The load that the cancelled request cancels is a failed sign-in (load_failure). The view may
+// have gone while the dialog was open.
+std::function<void()> note_cancelled(WebKitWebView* view) {
+  std::shared_ptr<GWeakRef> weak(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(weak.get(), view);
+  return [weak] {
+    gpointer alive = g_weak_ref_get(weak.get());
+    if (!alive) return;
+    if (WebviewNative* native = WebviewNative::of(WEBKIT_WEB_VIEW(alive))) native->main_load.sign_in_cancelled = true;
+    g_object_unref(alive);
+  };
 }
 
 gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer) {
@@ -67,7 +80,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
                        .remember_label = remember ? engine_text("_Remember in the keyring") : "",
                        .cancel_label = engine_text("_Cancel"),
                        .sign_in_label = engine_text("_Sign In"),
-                       .on_cancel = [view] { note_cancelled(view); }});
+                       .on_cancel = note_cancelled(view)});
   return TRUE;
 }
 

@@ -238,9 +238,12 @@ TEST_F(SiteCredentials, WithASecretServiceRememberKeepsThemInTheKeyring) {
   const std::map<std::string, std::string> keyring_env{{"HOME", keyring.str()},
                                                         {"XDG_DATA_HOME", keyring.str() + "/data"},
                                                         {"XDG_RUNTIME_DIR", runtime_dir}};
-  // Unlocked with a password on its standard input, as a desktop's login does.
+  // Unlocked with a password on its standard input, as a desktop's login does; the shell gives
+  // the daemon its own process id, which the test ends.
+  const std::string password = keyring.str() + "/password";
+  std::ofstream(password) << "keyring-password";
   AppProcess daemon("/bin/sh", keyring_env,
-                    {"-c", "printf keyring-password | exec gnome-keyring-daemon --foreground --unlock --components=secrets"});
+                    {"-c", "exec gnome-keyring-daemon --foreground --unlock --components=secrets < " + password});
   bool running = false;
   for (auto until = corvel_test::Clock::now() + corvel_test::patience(); !running && corvel_test::Clock::now() < until;) {
     running = secret_service_runs();
