@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/context.h"
+#include "app/negotiate_origins.h"
 #include "app/sign_in_policy.h"
 #include "app/stopped_page.h"
 #include "app/unreachable_page.h"
@@ -13,8 +14,14 @@ int main() {
     std::fprintf(stderr, "%s\n", policy.error().c_str());
     return 101;
   }
+  auto negotiate = nuvel::negotiate_origins();
+  if (!negotiate) {
+    std::fprintf(stderr, "%s\n", negotiate.error().c_str());
+    return 101;
+  }
   corvel::Builder builder;
   builder.navigation_policy(std::move(*policy));
+  builder.negotiate_origins(std::move(*negotiate));
   builder.setup([](corvel::App&) -> corvel::Result<void, std::string> { return {}; });
   builder.on_load_failed(nuvel::on_load_failed);
   builder.on_web_process_terminated(nuvel::on_web_process_terminated);

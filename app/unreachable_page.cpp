@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "app/network_retry.h"
+#include "app/sign_in_page.h"
 
 namespace nuvel {
 namespace {
@@ -58,6 +59,7 @@ std::optional<std::string> unreachable_page(const corvel::LoadFailure& failure) 
 }
 
 std::optional<std::string> on_load_failed(const corvel::Webview& webview, const corvel::LoadFailure& failure) {
+  if (failure.kind == corvel::LoadFailure::Kind::SignIn) return sign_in_page(failure);
   std::optional<std::string> page = unreachable_page(failure);
   if (page && failure.kind == corvel::LoadFailure::Kind::Network) retry_when_network_returns(webview);
   return page;

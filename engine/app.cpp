@@ -178,6 +178,11 @@ Builder& Builder::navigation_policy(NavigationPolicy policy) {
   return *this;
 }
 
+Builder& Builder::negotiate_origins(NegotiateOrigins origins) {
+  negotiate_origins_ = std::move(origins);
+  return *this;
+}
+
 EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   auto manager = std::make_shared<AppManager>(std::move(context));
   WebviewManager& webviews = manager->webviews();
@@ -195,6 +200,13 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   for (auto& listener : menu_event_listeners_) manager->menus().add_app_listener(std::move(listener));
   for (auto& plugin : plugins_) manager->plugins().register_plugin(std::move(plugin));
   for (auto& put : state_) put(manager->state());
+
+  // Before the first web view starts the web engine's network process, which inherits it.
+  std::vector<std::string> addresses;
+  for (const WindowConfig& window : manager->config().app.windows) {
+    if (window.url.kind == WebviewUrl::Kind::External) addresses.push_back(window.url.value);
+  }
+  offer_negotiate_to(negotiate_origins_, addresses);
 
   std::optional<std::string> app_id;
   if (manager->config().app.enable_gtk_app_id) app_id = manager->config().identifier;

@@ -9,6 +9,7 @@
 #include "engine/app_handle.h"
 #include "engine/app_manager.h"
 #include "engine/config/context.h"
+#include "engine/network/negotiate_origins.h"
 #include "engine/plugin.h"
 #include "engine/run_event.h"
 
@@ -64,6 +65,10 @@ class Builder {
   Builder& channel_interceptor(WebviewManager::ChannelInterceptor interceptor);
   // Where pages may go: navigations and new-window requests of every webview.
   Builder& navigation_policy(NavigationPolicy policy);
+  /// Further origins (intranet http ones above all) to which the web engine offers Kerberos
+  /// sign-in; every https origin of the configured windows keeps it too. Empty leaves the web
+  /// engine's default: every https origin, no http one.
+  Builder& negotiate_origins(NegotiateOrigins origins);
 
   const std::string& invoke_key() const { return invoke_key_; }
 
@@ -81,6 +86,7 @@ class Builder {
   WebProcessTerminatedHandler on_web_process_terminated_;
   WebviewManager::ChannelInterceptor channel_interceptor_;
   std::optional<NavigationPolicy> navigation_policy_;
+  NegotiateOrigins negotiate_origins_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::function<void(StateManager&)>> state_;
   std::map<std::string, SchemeHandler> uri_scheme_protocols_;

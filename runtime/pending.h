@@ -109,6 +109,7 @@ struct LoadFailure {
     Network,  // no network, unknown host, refused connection, timeout, broken transport
     Tls,      // the server's certificate was not accepted
     Proxy,    // the proxy the address goes through refused to connect to it
+    SignIn,   // the site asked for a user name and password, and the user gave none
     Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
   };
   enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };

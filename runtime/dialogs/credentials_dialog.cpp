@@ -8,6 +8,7 @@ namespace {
 struct Asking {
   WebKitAuthenticationRequest* request;  // a reference of ours
   DialogWidgets widgets;
+  std::function<void()> on_cancel;
   gulong cancelled_handler = 0;
 };
 
@@ -36,6 +37,8 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     webkit_authentication_request_authenticate(asking->request, credential);
     webkit_credential_free(credential);
   } else {
+    // Told before the web engine goes on with the request's answer.
+    if (asking->on_cancel) asking->on_cancel();
     webkit_authentication_request_cancel(asking->request);
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
@@ -60,7 +63,7 @@ DialogLayout layout_of(const CredentialsQuestion& question) {
 
 void ask_for_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request, const CredentialsQuestion& question) {
   auto* asking = new Asking{WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request)),
-                            build_dialog(window_of(GTK_WIDGET(view)), layout_of(question))};
+                            build_dialog(window_of(GTK_WIDGET(view)), layout_of(question)), question.on_cancel};
   GtkWidget* dialog = asking->widgets.dialog;
   asking->cancelled_handler = g_signal_connect(request, "cancelled", G_CALLBACK(on_request_cancelled), dialog);
   g_object_set_data_full(G_OBJECT(dialog), "corvel-credentials-request", asking, forget);

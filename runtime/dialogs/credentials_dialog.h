@@ -6,6 +6,7 @@
 // request the web engine gives up closes the dialog.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace corvel {
@@ -18,6 +19,7 @@ struct CredentialsQuestion {
   std::string remember_label;  // no check box when empty
   std::string cancel_label;
   std::string sign_in_label;
+  std::function<void()> on_cancel;  // the user closed the dialog without signing in; may be empty
 };
 
 void ask_for_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request, const CredentialsQuestion& question);

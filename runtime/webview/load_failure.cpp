@@ -93,11 +93,17 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* faili
     return failure ? replace_with_handler_page(view, *failure) : FALSE;
   }
   std::optional<LoadFailure::Kind> kind = load_failure_kind(error);
+  // Cancelling a site's request for credentials cancels the load, which would leave the window
+  // white: that is a failure of its own kind.
+  WebviewNative* native = WebviewNative::of(view);
+  if (!kind && native && native->main_load.sign_in_cancelled) kind = LoadFailure::Kind::SignIn;
   if (!kind) return FALSE;
   LoadFailure failure;
   failure.kind = *kind;
   failure.url = failing_uri;
-  failure.message = error ? error->message : "";
+  failure.message = *kind == LoadFailure::Kind::SignIn ? "the site asked for a user name and password, and none was given"
+                    : error                             ? error->message
+                                                        : "";
   return replace_with_handler_page(view, failure);
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/webview/proxy_url.h"
 #include "runtime/webview/sandbox.h"
 #include "runtime/dialogs/proxy_credentials.h"
+#include "runtime/dialogs/site_credentials.h"
 #include "runtime/dialogs/unresponsive_dialog.h"
 #include "runtime/scheme/scheme_request.h"
 #include "runtime/webview/script_messages.h"
@@ -93,6 +94,7 @@ void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   connect_web_process_termination(view);
   watch_responsiveness(view);
   ask_for_proxy_credentials(view);
+  ask_for_site_credentials(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));

@@ -5,6 +5,8 @@
   atspi.py PID find ROLE NAME ...    waits until an object of each role and name is in the tree
   atspi.py PID press ROLE NAME       waits for that object and performs its first action (a click)
   atspi.py PID press-in FRAME ROLE NAME   the same, inside the window (frame) named FRAME
+  atspi.py PID lacks ROLE NAME ROLE2 NAME2   waits for the first object, then fails if it holds one
+                                     of the second role and name (a check box a dialog hides)
   atspi.py PID showing ROLE NAME     waits until that object is on screen (an open menu's item)
   atspi.py PID close FRAME           presses the close button of that window's own title bar
                                      (client-side decorations: its first panel's last button,
@@ -105,6 +107,12 @@ def main(argv):
         _, found = wait_for(pid, [(rest[1], rest[2])], frame=rest[0])
         found[0].queryAction().doAction(0)
         print(describe(found[0]))
+    elif command == "lacks" and len(rest) == 4:
+        _, found = wait_for(pid, [(rest[0], rest[1])])
+        if find(found[0], rest[2], rest[3]) is not None:
+            sys.exit("atspi: %s has %s %r; its tree:\n%s" % (describe(found[0]), rest[2], rest[3],
+                                                            "\n".join("  " * d + describe(n) for d, n in walk(found[0]))))
+        print("no %s %r in %s" % (rest[2], rest[3], describe(found[0])))
     elif command == "showing" and len(rest) == 2:
         deadline = time.monotonic() + TIMEOUT_S
         while True:

@@ -69,6 +69,20 @@ void LoopbackServer::page(const std::string& path, std::string body, std::string
   pages_[path] = {std::move(body), std::move(content_type), std::move(headers)};
 }
 
+void LoopbackServer::signed_in_page(const std::string& path, std::string body, std::string realm, std::string user,
+                                    std::string password) {
+  const std::string pair = user + ":" + password;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(pair.data()), pair.size());
+  std::lock_guard lock(mutex_);
+  pages_[path] = {std::move(body), "text/html", {}, std::move(realm), std::string("Basic ") + encoded};
+  g_free(encoded);
+}
+
+size_t LoopbackServer::refusals() {
+  std::lock_guard lock(mutex_);
+  return refusals_;
+}
+
 void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
   auto* self = static_cast<LoopbackServer*>(data);
   auto* message = static_cast<SoupServerMessage*>(raw_message);
@@ -99,6 +113,16 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
   if (it == self->pages_.end()) {
     soup_server_message_set_status(message, 404, nullptr);
     return;
+  }
+  if (!it->second.realm.empty()) {
+    const char* given = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Authorization");
+    if (!given || it->second.authorization != given) {
+      ++self->refusals_;
+      const std::string challenge = "Basic realm=\"" + it->second.realm + "\"";
+      soup_message_headers_replace(response_headers, "WWW-Authenticate", challenge.c_str());
+      soup_server_message_set_status(message, 401, nullptr);
+      return;
+    }
   }
   soup_server_message_set_status(message, 200, nullptr);
   for (auto& [name, value] : it->second.headers) {

@@ -36,6 +36,13 @@ class LoopbackServer {
   void page(const std::string& path, std::string body, std::string content_type = "text/html",
             std::map<std::string, std::string> headers = {});
 
+  // Serves `body` at `path` only to requests that sign in with HTTP Basic as `user` and
+  // `password`; the others get 401 with a challenge for `realm` and an empty body.
+  void signed_in_page(const std::string& path, std::string body, std::string realm, std::string user,
+                      std::string password);
+  // How many requests the sign-in of a path refused so far.
+  size_t refusals();
+
   // The next report a page POSTed to /report (a JSON body). Waits fail the test when they run out
   // of patience (tests/support/patience.h), naming the last report the server had.
   nlohmann::json next_report();
@@ -53,6 +60,8 @@ class LoopbackServer {
     std::string body;
     std::string content_type;
     std::map<std::string, std::string> headers;
+    std::string realm;          // a page that needs Basic sign-in: its realm
+    std::string authorization;  // and the one Authorization header that passes
   };
   std::optional<nlohmann::json> take_locked(const std::string& kind);
   static void handle(_SoupServer*, void* message, const char* path, void* query, void* self);
@@ -66,6 +75,7 @@ class LoopbackServer {
   std::condition_variable cv_;
   std::map<std::string, Page> pages_;
   std::deque<nlohmann::json> reports_;
+  size_t refusals_ = 0;
   std::string last_report_;
   size_t requests_ = 0;
 };
