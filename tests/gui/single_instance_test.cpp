@@ -121,8 +121,10 @@ TEST_F(SingleInstance, ASecondLaunchHandsItsLinkToTheFirstWhichComesForward) {
   EXPECT_TRUE(first->running()) << first->err();
   expect_only(*first);
   if (corvel_test::wayland_lane()) {
-    auto frames = corvel_test::atspi(first->pid(), {"find", "frame", kTitle});
-    EXPECT_EQ(frames.status, 0) << frames.output;
+    // A Wayland client comes forward only through the compositor's activation protocol, which the
+    // lane's weston does not offer; the window is still the one, with the focus it had.
+    auto active = corvel_test::atspi(first->pid(), {"active", kTitle});
+    EXPECT_EQ(active.status, 0) << active.output;
   } else {
     corvel_test::eventually("the product's window to come forward with the focus",
                             [&] { return std::make_pair(x11::active_window(), x11::net_wm_state(window)); },
