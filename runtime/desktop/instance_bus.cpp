@@ -121,9 +121,10 @@ InstanceClaimResult claim_instance(const std::string& bus_name, const Launch& ow
   g_dbus_connection_set_exit_on_close(bus, FALSE);
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   // Registered before the name is ours, so no launch can reach the name and find nothing there.
-  // Both live as long as the process.
-  auto* receiver = new Receiver{std::move(on_launch)};
-  guint registration = g_dbus_connection_register_object(bus, kObjectPath, node->interfaces[0], &kVTable, receiver,
+  // Both live as long as the process (which claims once).
+  static Receiver receiver;
+  receiver.on_launch = std::move(on_launch);
+  guint registration = g_dbus_connection_register_object(bus, kObjectPath, node->interfaces[0], &kVTable, &receiver,
                                                          nullptr, &error);
   if (registration == 0) return {InstanceClaim::Failed, take_error(error)};
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
