@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/url/url.h"
+#include "engine/url/utf8.h"
 
 namespace nuvel {
 namespace {
@@ -75,12 +76,16 @@ corvel::Result<std::string, std::string> link_target(const TrustedOrigins& trust
                                                      std::string_view link) {
   if (link.size() > kLinkLimit) return corvel::fail(std::string("it is longer than 8 KiB"));
   if (has_control_character(link)) return corvel::fail(std::string("it has a control character"));
+  if (!corvel::is_valid_utf8(link)) return corvel::fail(std::string("it is not UTF-8 text"));
   const size_t colon = link.find(':');
   if (colon == std::string_view::npos) return corvel::fail(std::string("it has no scheme"));
   const std::string link_scheme = lower(link.substr(0, colon));
-  if (link_scheme == scheme) return scheme_link(trusted, link.substr(colon + 1));
-  if (link_scheme == "https" || link_scheme == "http") return web_address(trusted, link);
-  return corvel::fail("its scheme \"" + link_scheme + "\" is neither " + scheme + " nor https");
+  corvel::Result<std::string, std::string> target = corvel::fail("its scheme \"" + link_scheme + "\" is neither " + scheme + " nor https");
+  if (link_scheme == scheme) target = scheme_link(trusted, link.substr(colon + 1));
+  if (link_scheme == "https" || link_scheme == "http") target = web_address(trusted, link);
+  // Characters outside URLs' own grow threefold once encoded; what loads keeps the bound too.
+  if (target && target->size() > kLinkLimit) return corvel::fail(std::string("its address is longer than 8 KiB"));
+  return target;
 }
 
 }  // namespace nuvel

@@ -31,6 +31,7 @@ const Loaded kLoaded[] = {
     // What looks like a host after the origin is a path there.
     {"com.nuvel.nuvelauth://@evil.example/x", "https://auth.nuvel.com/@evil.example/x"},
     {"com.nuvel.nuvelauth:/a b", "https://auth.nuvel.com/a%20b"},
+    {"com.nuvel.nuvelauth:/caf\xc3\xa9", "https://auth.nuvel.com/caf%C3%A9"},
     {"com.nuvel.nuvelauth:/...", "https://auth.nuvel.com/..."},
     {"https://auth.nuvel.com/reset?token=1", "https://auth.nuvel.com/reset?token=1"},
     {"https://login.provider.example/callback#t", "https://login.provider.example/callback#t"},
@@ -83,6 +84,9 @@ const Refused kRefused[] = {
     {std::string("com.nuvel.nuvelauth:/a") + '\0' + "b", "control character"},
     {"com.nuvel.nuvelauth:/a\x7f", "control character"},
     {"com.nuvel.nuvelauth:/" + std::string(nuvel::kLinkLimit, 'a'), "8 KiB"},
+    {"com.nuvel.nuvelauth:/" + std::string(nuvel::kLinkLimit / 3, '"'), "address is longer than 8 KiB"},
+    {"com.nuvel.nuvelauth:/a\xff", "not UTF-8"},
+    {"com.nuvel.nuvelauth:/a\xc3", "not UTF-8"},
 };
 
 TEST(LinkTarget, RefusesEverythingElseSayingWhy) {
@@ -94,7 +98,7 @@ TEST(LinkTarget, RefusesEverythingElseSayingWhy) {
 }
 
 TEST(LinkTarget, TakesLinksUpTo8KiB) {
-  const std::string prefix = "com.nuvel.nuvelauth:/";
+  const std::string prefix = "https://auth.nuvel.com/";
   const std::string longest = prefix + std::string(nuvel::kLinkLimit - prefix.size(), 'a');
   EXPECT_TRUE(nuvel::link_target(trusted(), kScheme, longest));
   EXPECT_FALSE(nuvel::link_target(trusted(), kScheme, longest + "a"));
