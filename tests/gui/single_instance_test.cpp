@@ -138,11 +138,30 @@ TEST_F(SingleInstance, ASecondLaunchHandsItsLinkToTheFirstWhichComesForward) {
   EXPECT_EQ(first->wait(), 0) << first->err();
 }
 
+// Two launches at once (a double click): one becomes the instance, the other hands over to it,
+// whichever of them the bus answers first.
+TEST_F(SingleInstance, TwoLaunchesAtOnceLeaveOneProductWithTheLink) {
+  auto a = start();
+  auto b = start({std::string(kScheme) + ":/deep/path?x=2"});
+  nlohmann::json deep = server.wait_for("deep");
+  EXPECT_EQ(deep["search"], "?x=2");
+  auto survivors = corvel_test::eventually(
+      "one of the two launches to hand over and end", [&] { return std::make_pair(a->running(), b->running()); },
+      [](const std::pair<bool, bool>& running) { return running.first != running.second; });
+  AppProcess& instance = survivors.first ? *a : *b;
+  AppProcess& handed_over = survivors.first ? *b : *a;
+  EXPECT_EQ(handed_over.wait(), 0) << handed_over.err();
+  expect_only(instance);
+  if (!corvel_test::wayland_lane()) EXPECT_EQ(product_windows(), 1);
+  corvel_test::close_window(instance.pid(), kTitle);
+  EXPECT_EQ(instance.wait(), 0) << instance.err();
+}
+
 TEST_F(SingleInstance, ALinkGivenAtStartLoadsOnlyAfterTheFirstPage) {
   auto first = start({std::string(kScheme) + "://deep/path?x=1"});
-  EXPECT_EQ(server.next_report()["kind"], "loaded");
-  nlohmann::json deep = server.next_report();
-  EXPECT_EQ(deep["kind"], "deep");
+  // The sign-in page's own report may be cut short by the link's load; what it left in the tab's
+  // session storage is not.
+  nlohmann::json deep = server.wait_for("deep");
   EXPECT_EQ(deep["path"], "/deep/path");
   EXPECT_EQ(deep["search"], "?x=1");
   EXPECT_EQ(deep["first"], "loaded");
