@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/negotiate_origins.h"
+#include "app/open_link.h"
 #include "app/sign_in_policy.h"
 #include "app/stopped_page.h"
 #include "app/unreachable_page.h"
@@ -19,9 +20,18 @@ int main() {
     std::fprintf(stderr, "%s\n", negotiate.error().c_str());
     return 101;
   }
+  auto links = nuvel::link_opener();
+  if (!links) {
+    std::fprintf(stderr, "%s\n", links.error().c_str());
+    return 101;
+  }
   corvel::Builder builder;
   builder.navigation_policy(std::move(*policy));
   builder.negotiate_origins(std::move(*negotiate));
+  // One window for the sign-in app: a second launch (a link from the desktop, the launcher again)
+  // hands its links to the running one, which comes forward.
+  builder.single_instance();
+  builder.on_open_url(std::move(*links));
   builder.setup([](corvel::App&) -> corvel::Result<void, std::string> { return {}; });
   builder.on_load_failed(nuvel::on_load_failed);
   builder.on_web_process_terminated(nuvel::on_web_process_terminated);

@@ -7,13 +7,17 @@
 #include "engine/env.h"
 #include "engine/event/event_plugin.h"
 #include "engine/image/image_plugin.h"
+#include "engine/instance/launches.h"
+#include "engine/instance/single_instance.h"
 #include "engine/ipc/channel.h"
 #include "engine/manager/window_builder.h"
 #include "engine/menu/menu_plugin.h"
+#include "engine/path/app_dirs.h"
 #include "engine/path/path_plugin.h"
 #include "engine/random.h"
 #include "engine/resources/resources_plugin.h"
 #include "engine/scripts/scripts.h"
+#include "engine/webview/webview.h"
 #include "engine/webview/webview_plugin.h"
 #include "engine/window/window_plugin.h"
 #include "engine/z85.h"
@@ -67,6 +71,24 @@ void install_menu_handlers(const AppHandle& app) {
   set_menu_quit_handler([app] { app.exit(0); });
 }
 
+// The window opened first from the configuration: the one later launches present and links go to.
+std::optional<std::string> main_window_label(const Config& config) {
+  for (const WindowConfig& window : config.app.windows) {
+    if (window.create) return window.label;
+  }
+  return std::nullopt;
+}
+
+// Where the main window keeps its data: its own directory when configured, else the
+// application-local data directory.
+EngineResult<std::filesystem::path> main_data_directory(const AppManager& manager) {
+  for (const WindowConfig& window : manager.config().app.windows) {
+    if (window.create && window.data_directory) return *window.data_directory;
+    if (window.create) break;
+  }
+  return app_dirs::app_local_data_dir({manager.config(), Env::from_process(), manager.package_info().crate_name});
+}
+
 }  // namespace
 
 // ---- App -----------------------------------------------------------------------------------
@@ -111,6 +133,7 @@ void App::on_ready() {
       fatal("Failed to setup app: " + Error(Error::Kind::Setup, {result.error()}).to_string());
     }
   }
+  if (launches_) launches_->on_ready(handle_, main_window_label(manager->config()), launch_of_this_process());
 }
 
 void App::dispatch(const RunEvent& event, const RunHandler& callback) {
@@ -172,6 +195,40 @@ Builder& Builder::channel_interceptor(WebviewManager::ChannelInterceptor interce
   return *this;
 }
 
+Builder& Builder::single_instance(LaunchHook on_launch, bool present_main_window) {
+  single_instance_ = true;
+  on_launch_ = std::move(on_launch);
+  present_on_launch_ = present_main_window;
+  return *this;
+}
+
+Builder& Builder::on_open_url(OpenUrlHook hook) {
+  on_open_url_ = std::move(hook);
+  return *this;
+}
+
+// Before the runtime exists: a launch that hands over to a running instance ends here, without
+// opening the display.
+std::shared_ptr<Launches> Builder::make_launches(AppManager& manager) {
+  if (!single_instance_ && !on_open_url_) return nullptr;
+  auto launches = std::make_shared<Launches>(Launches::Hooks{std::move(on_launch_), std::move(on_open_url_),
+                                                             single_instance_ && present_on_launch_});
+  WebviewManager& webviews = manager.webviews();
+  webviews.on_page_load = [launches, own = std::move(webviews.on_page_load)](const Webview& webview,
+                                                                             const PageLoadPayload& payload) {
+    if (own) own(webview, payload);
+    launches->on_page_load(webview.label(), payload.event);
+  };
+  if (single_instance_) {
+    auto directory = main_data_directory(manager);
+    if (!directory) fatal("cannot start as the only instance: no data directory: " + directory.error().to_string());
+    claim_single_instance(manager.config().identifier, *directory, [launches](Launch launch) {
+      launches->on_launch(std::move(launch));
+    });
+  }
+  return launches;
+}
+
 Builder& Builder::navigation_policy(NavigationPolicy policy) {
   // A policy that decides nothing leaves every request to the defaults.
   if (policy.decide) navigation_policy_ = std::move(policy);
@@ -200,6 +257,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   for (auto& listener : menu_event_listeners_) manager->menus().add_app_listener(std::move(listener));
   for (auto& plugin : plugins_) manager->plugins().register_plugin(std::move(plugin));
   for (auto& put : state_) put(manager->state());
+  std::shared_ptr<Launches> launches = make_launches(*manager);
 
   // Before the first web view starts the web engine's network process, which inherits it.
   std::vector<std::string> addresses;
@@ -220,6 +278,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   AppHandle handle((*runtime)->handle(), manager);
   handle.set_main_thread(std::this_thread::get_id());
   auto app = std::make_unique<App>(std::move(runtime).value(), std::move(setup_), handle);
+  app->launches_ = std::move(launches);
 
   // The core command sets, in the order their initialisation scripts and hooks run.
   for (auto make : {path_plugin, event_plugin, window_plugin, webview_plugin, app_plugin, resources_plugin, image_plugin,

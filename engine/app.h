@@ -10,12 +10,14 @@
 #include "engine/app_manager.h"
 #include "engine/config/context.h"
 #include "engine/network/negotiate_origins.h"
+#include "engine/instance/launch.h"
 #include "engine/plugin.h"
 #include "engine/run_event.h"
 
 namespace corvel {
 
 class App;
+class Launches;
 
 using SetupHook = std::function<Result<void, std::string>(App&)>;
 using RunHandler = std::function<void(const AppHandle&, const RunEvent&)>;
@@ -32,10 +34,12 @@ class App {
   void on_ready();
   void dispatch(const RunEvent& event, const RunHandler& callback);
 
+  friend class Builder;
   std::unique_ptr<Runtime> runtime_;
   SetupHook setup_;
   AppHandle handle_;
   bool setup_has_run_ = false;
+  std::shared_ptr<Launches> launches_;
 };
 
 class Builder {
@@ -69,6 +73,16 @@ class Builder {
   /// sign-in; every https origin of the configured windows keeps it too. Empty leaves the web
   /// engine's default: every https origin, no http one.
   Builder& negotiate_origins(NegotiateOrigins origins);
+  /// Makes the application the only running one of its identifier and data directory for its
+  /// user. The first launch owns a session-bus name made of both; a later launch hands its
+  /// arguments, working directory and activation token to it and ends with status 0. The first
+  /// then calls `on_launch` (main thread) and, when `present_main_window`, brings its main window
+  /// forward with the focus. Without a session bus a lock file in the data directory keeps a
+  /// second process away: it says so on standard error and ends with a failure status.
+  Builder& single_instance(LaunchHook on_launch = {}, bool present_main_window = true);
+  /// Gives the application each URL of the command line, of the first launch and (with
+  /// `single_instance`) of later ones, once the main window's first page has loaded.
+  Builder& on_open_url(OpenUrlHook hook);
 
   const std::string& invoke_key() const { return invoke_key_; }
 
@@ -77,6 +91,8 @@ class Builder {
   EngineResult<void> run(Context context, RunHandler callback = {});
 
  private:
+  std::shared_ptr<Launches> make_launches(AppManager& manager);
+
   std::string invoke_key_;
   std::string invoke_initialization_script_;
   SetupHook setup_;
@@ -87,6 +103,10 @@ class Builder {
   WebviewManager::ChannelInterceptor channel_interceptor_;
   std::optional<NavigationPolicy> navigation_policy_;
   NegotiateOrigins negotiate_origins_;
+  bool single_instance_ = false;
+  LaunchHook on_launch_;
+  bool present_on_launch_ = true;
+  OpenUrlHook on_open_url_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::function<void(StateManager&)>> state_;
   std::map<std::string, SchemeHandler> uri_scheme_protocols_;

@@ -122,6 +122,10 @@ class WindowDispatch {
   virtual RuntimeResult<void> set_fullscreen(bool fullscreen) = 0;
   virtual RuntimeResult<void> set_fullscreen_on_monitor(double x, double y) = 0;
   virtual RuntimeResult<void> set_focus() = 0;
+  // Shows, restores and raises the window with the keyboard focus, as a launch from the desktop
+  // asks: with the launch's activation token (X11 startup id or Wayland activation token) when it
+  // had one, so the desktop lets the window take the focus.
+  virtual RuntimeResult<void> present(std::optional<std::string> activation_token) = 0;
   virtual RuntimeResult<void> set_focusable(bool focusable) = 0;
   virtual RuntimeResult<void> set_icon(Image icon) = 0;
   virtual RuntimeResult<void> set_skip_taskbar(bool skip) = 0;
@@ -162,6 +166,8 @@ class WebviewDispatch {
   virtual RuntimeResult<void> set_position(Position position) = 0;
   virtual RuntimeResult<void> set_size(Size size) = 0;
   virtual RuntimeResult<void> set_focus() = 0;
+  // Loads the address in the webview's main frame, through the navigation policy like any load.
+  virtual RuntimeResult<void> navigate(std::string url) = 0;
   virtual RuntimeResult<void> reparent(WindowId target) = 0;
   virtual RuntimeResult<void> set_auto_resize(bool auto_resize) = 0;
   virtual RuntimeResult<void> set_zoom(double factor) = 0;

@@ -150,6 +150,10 @@ RuntimeResult<void> WebkitWebviewDispatcher::set_focus() {
   return command([](WindowWrapper&, WebviewWrapper& v) { gtk_widget_grab_focus(v.widget()); });
 }
 
+RuntimeResult<void> WebkitWebviewDispatcher::navigate(std::string url) {
+  return command([url = std::move(url)](WindowWrapper&, WebviewWrapper& v) { webkit_web_view_load_uri(v.view, url.c_str()); });
+}
+
 RuntimeResult<void> WebkitWebviewDispatcher::reparent(WindowId target) {
   RuntimeContext* context = context_.get();
   return flatten(query<RuntimeResult<void>>([context, target](WindowWrapper& w, WebviewWrapper& v) {

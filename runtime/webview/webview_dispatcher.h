@@ -31,6 +31,7 @@ class WebkitWebviewDispatcher final : public WebviewDispatch {
   RuntimeResult<void> set_position(Position position) override;
   RuntimeResult<void> set_size(Size size) override;
   RuntimeResult<void> set_focus() override;
+  RuntimeResult<void> navigate(std::string url) override;
   RuntimeResult<void> reparent(WindowId target) override;
   RuntimeResult<void> set_auto_resize(bool auto_resize) override;
   RuntimeResult<void> set_zoom(double factor) override;

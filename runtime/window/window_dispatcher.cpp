@@ -11,6 +11,7 @@
 #include "runtime/window/window_appearance.h"
 #include "runtime/window/window_geometry.h"
 #include "runtime/window/window_messages.h"
+#include "runtime/window/window_present.h"
 #include "runtime/window/window_theme.h"
 
 namespace corvel {
@@ -290,6 +291,10 @@ RuntimeResult<void> WebkitWindowDispatcher::set_fullscreen_on_monitor(double x, 
 
 RuntimeResult<void> WebkitWindowDispatcher::set_focus() {
   return command([](WindowWrapper& w) { gtk_window_present(w.window); });
+}
+
+RuntimeResult<void> WebkitWindowDispatcher::present(std::optional<std::string> activation_token) {
+  return command([token = std::move(activation_token)](WindowWrapper& w) { present_window(w.window, token); });
 }
 
 RuntimeResult<void> WebkitWindowDispatcher::set_focusable(bool focusable) {

@@ -76,6 +76,7 @@ class WebkitWindowDispatcher final : public WindowDispatch {
   RuntimeResult<void> set_fullscreen(bool fullscreen) override;
   RuntimeResult<void> set_fullscreen_on_monitor(double x, double y) override;
   RuntimeResult<void> set_focus() override;
+  RuntimeResult<void> present(std::optional<std::string> activation_token) override;
   RuntimeResult<void> set_focusable(bool focusable) override;
   RuntimeResult<void> set_icon(Image icon) override;
   RuntimeResult<void> set_skip_taskbar(bool skip) override;

@@ -85,7 +85,8 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirValidators) {
   for (const std::string& expected :
        {"<id>" + kIdentifier + "</id>", "<launchable type=\"desktop-id\">" + kIdentifier + ".desktop</launchable>",
         std::string("<release version=\"" NUVEL_VERSION "\""), std::string("<content_rating type=\"oars-1.1\""),
-        std::string("<screenshots>"), std::string("<name>Nuvel Auth</name>")}) {
+        std::string("<screenshots>"), std::string("<name>Nuvel Auth</name>"),
+        std::string("<mediatype>x-scheme-handler/" NUVEL_URL_SCHEME "</mediatype>")}) {
     EXPECT_NE(metainfo.find(expected), std::string::npos) << expected;
   }
 }
@@ -103,9 +104,14 @@ TEST_F(Installed, TheEntryNamesTheBinaryTheIconAndTheWindowClassOfTheRunningProd
   std::map<std::string, std::string> entry = desktop_entry(desktop_file());
   EXPECT_EQ(entry["Type"], "Application");
   EXPECT_EQ(entry["Name"], "Nuvel Auth");
-  const fs::path binary = prefix() / "bin" / entry["Exec"];
-  ASSERT_TRUE(fs::exists(binary)) << entry["Exec"];
-  EXPECT_EQ(entry["TryExec"], entry["Exec"]);
+  // The program, then the one link the desktop hands over (a link of the product's scheme).
+  const std::string exec = entry["Exec"];
+  const std::string program = exec.substr(0, exec.find(' '));
+  EXPECT_EQ(exec, program + " %u");
+  EXPECT_EQ(entry["MimeType"], "x-scheme-handler/" NUVEL_URL_SCHEME ";");
+  const fs::path binary = prefix() / "bin" / program;
+  ASSERT_TRUE(fs::exists(binary)) << exec;
+  EXPECT_EQ(entry["TryExec"], program);
   EXPECT_TRUE(fs::exists(prefix() / "share/icons/hicolor/48x48/apps" / (entry["Icon"] + ".png"))) << entry["Icon"];
   EXPECT_EQ(entry["Icon"], kIdentifier);
   EXPECT_FALSE(entry["Categories"].empty());

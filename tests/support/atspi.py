@@ -8,6 +8,7 @@
   atspi.py PID lacks ROLE NAME ROLE2 NAME2   waits for the first object, then fails if it holds one
                                      of the second role and name (a check box a dialog hides)
   atspi.py PID showing ROLE NAME     waits until that object is on screen (an open menu's item)
+  atspi.py PID active FRAME          waits until that window is the active one (it has the focus)
   atspi.py PID close FRAME           presses the close button of that window's own title bar
                                      (client-side decorations: its first panel's last button,
                                      whatever the button is called in the user's language)
@@ -126,6 +127,22 @@ def main(argv):
             if time.monotonic() > deadline:
                 sys.exit("atspi: after %.0f s %s %r is still not showing; the tree:\n%s"
                          % (TIMEOUT_S, rest[0], rest[1], tree_text(application(pid))))
+            time.sleep(0.1)
+    elif command == "active" and len(rest) == 1:
+        deadline = time.monotonic() + TIMEOUT_S
+        while True:
+            app = application(pid)
+            frame = find(app, "frame", rest[0]) if app is not None else None
+            try:
+                if frame is not None and frame.getState().contains(pyatspi.STATE_ACTIVE):
+                    print(describe(frame))
+                    break
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                states = frame.getState().getStates() if frame is not None else "no such window"
+                sys.exit("atspi: after %.0f s the window %r is still not active; its states: %s"
+                         % (TIMEOUT_S, rest[0], states))
             time.sleep(0.1)
     elif command == "close" and len(rest) == 1:
         deadline = time.monotonic() + TIMEOUT_S

@@ -70,7 +70,9 @@ long resident_kb(int pid) {
   return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
-std::vector<int> children_running(int parent, const std::filesystem::path& binary) {
+namespace {
+
+std::vector<int> running(const std::filesystem::path& binary, std::optional<int> parent) {
   std::vector<int> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -78,10 +80,16 @@ std::vector<int> children_running(int parent, const std::filesystem::path& binar
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     int pid = std::stoi(name);
     std::optional<ProcState> state = proc_state(pid);
-    if (!state || state->parent != parent || state->state == 'Z') continue;
+    if (!state || (parent && state->parent != *parent) || state->state == 'Z') continue;
     if (std::filesystem::read_symlink(entry.path() / "exe", error) == binary) found.push_back(pid);
   }
   return found;
 }
+
+}  // namespace
+
+std::vector<int> children_running(int parent, const std::filesystem::path& binary) { return running(binary, parent); }
+
+std::vector<int> processes_running(const std::filesystem::path& binary) { return running(binary, std::nullopt); }
 
 }  // namespace corvel_test

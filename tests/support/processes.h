@@ -30,4 +30,7 @@ long resident_kb(int pid);
 // The running children of `parent` that run `binary`.
 std::vector<int> children_running(int parent, const std::filesystem::path& binary);
 
+// Every running process of the machine that runs `binary`, whoever started it.
+std::vector<int> processes_running(const std::filesystem::path& binary);
+
 }  // namespace corvel_test

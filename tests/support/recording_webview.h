@@ -27,6 +27,7 @@ class ScriptRecorder final : public WebviewDispatch {
   RuntimeResult<void> set_position(Position) override { return refused(); }
   RuntimeResult<void> set_size(Size) override { return refused(); }
   RuntimeResult<void> set_focus() override { return refused(); }
+  RuntimeResult<void> navigate(std::string) override { return refused(); }
   RuntimeResult<void> reparent(WindowId) override { return refused(); }
   RuntimeResult<void> set_auto_resize(bool) override { return refused(); }
   RuntimeResult<void> set_zoom(double) override { return refused(); }
