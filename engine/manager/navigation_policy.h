@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/dispatch.h"
 #include "runtime/pending.h"
 #include "runtime/types.h"
 
@@ -22,6 +23,8 @@ struct NavigationRequest {
   std::string frame_origin;
   bool user_gesture = false;
   bool link_click = false;
+  NavigationType type = NavigationType::Other;  // a link, a form, history, a reload, or a script or frame
+  bool redirect = false;
   std::string webview_label;
   bool from_popup = false;  // the requesting webview was itself opened by a page
   uint64_t input_serial = 0;  // the user's presses so far: which gesture a request comes with
@@ -35,6 +38,7 @@ enum class NavigationChoice {
   CreateRelated,  // a new window whose webview is related to the requester; a navigation goes ahead
   OpenOutside,    // the desktop's default handler opens the address; the webview stays where it is
   Deny,
+  Refuse,         // denied, and the window shows a notice saying so (a form that was not sent)
 };
 
 struct NavigationPolicy {
@@ -46,8 +50,10 @@ struct NavigationPolicy {
 NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
                                      const std::string& webview_label, bool from_popup);
 
-// Whether the webview goes ahead with a navigation the hooks allowed, after the policy's choice.
-bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request);
+// Whether the webview goes ahead with a navigation the hooks allowed, after the policy's choice;
+// a refusal shows its notice in the webview's window.
+bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request,
+                              WebviewDispatch& webview);
 
 // The answer to a new-window request, creating the related window when the policy says so.
 NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, const NavigationPolicy& policy,

@@ -35,6 +35,11 @@ class LoopbackServer {
   // Serves `body` with the content type at `path` (query ignored).
   void page(const std::string& path, std::string body, std::string content_type = "text/html",
             std::map<std::string, std::string> headers = {});
+  // Answers requests for `path` with a 302 to `location`.
+  void redirect(const std::string& path, const std::string& location);
+  // Serves `body` at `path` like `page`, and queues each form posted there as a report
+  // {"kind": "posted", "path": ..., "body": the form's urlencoded data}.
+  void form_target(const std::string& path, std::string body);
 
   // The next report a page POSTed to /report (a JSON body). Waits fail the test when they run out
   // of patience (tests/support/patience.h), naming the last report the server had.
@@ -53,6 +58,8 @@ class LoopbackServer {
     std::string body;
     std::string content_type;
     std::map<std::string, std::string> headers;
+    unsigned status = 200;
+    bool records_posts = false;
   };
   std::optional<nlohmann::json> take_locked(const std::string& kind);
   static void handle(_SoupServer*, void* message, const char* path, void* query, void* self);
