@@ -77,7 +77,7 @@ void apply_attributes(RuntimeContext& context, GtkWindow* window, const WindowAt
   gtk_window_set_focus_on_map(window, a.focused);
   if (a.icon) {
     RuntimeResult<void> icon = set_window_icon(window, *a.icon);
-    if (!icon) log::error(kTarget, "failed to set window icon: " + icon.error().to_string());
+    if (!icon) log::warn(kTarget, "failed to set window icon: " + icon.error().to_string());
   }
   connect_background(window, a.transparent, a.background_color);
   if (a.transient_for) set_transient_for(context, window, *a.transient_for);

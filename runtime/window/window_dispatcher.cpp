@@ -299,7 +299,7 @@ RuntimeResult<void> WebkitWindowDispatcher::set_focusable(bool focusable) {
 RuntimeResult<void> WebkitWindowDispatcher::set_icon(Image icon) {
   return command([icon = std::move(icon)](WindowWrapper& w) {
     RuntimeResult<void> set = set_window_icon(w.window, icon);
-    if (!set) log::error("corvel_runtime_webkit", "failed to set window icon: " + set.error().to_string());
+    if (!set) log::warn("corvel_runtime_webkit", "failed to set window icon: " + set.error().to_string());
   });
 }
 
