@@ -129,6 +129,8 @@ void on_page_close(WebKitWebView* view, gpointer) {
 }
 
 void on_view_destroy(GtkWidget* widget, gpointer) {
+  // The notice's weak pointer lives in the native data, which goes with the view.
+  close_page_notice(WEBKIT_WEB_VIEW(widget));
   if (WebviewNative* native = native_of(WEBKIT_WEB_VIEW(widget))) native->destroyed = true;
   release_parked_requests(WEBKIT_WEB_VIEW(widget));
 }
