@@ -21,6 +21,7 @@
 # the CMake variable NAME (e.g. a cache setting of the product), escaped for a JSON string. Capability globs may match no
 # file (an empty access list). The package information takes the configuration's product name
 # and version, else PACKAGE_NAME and VERSION (default: the CMake project's name and version).
+# The default menu's About dialog shows DESCRIPTION and AUTHORS (names separated by commas).
 #
 # Generated next to the source, in <target>_context/schemas/: the JSON Schemas of the
 # configuration, capability and plugin permission files, with this target's permissions.

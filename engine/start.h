@@ -7,6 +7,8 @@
 
 namespace corvel {
 
+/// Builds the context on its own thread, then builds and runs the application. Never returns: a
+/// start-up failure ends the process with exit status 101.
 [[noreturn]] void start(Builder builder, std::function<Context()> make_context, RunHandler callback = {});
 
 }  // namespace corvel

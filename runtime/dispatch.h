@@ -173,6 +173,8 @@ class WebviewDispatch {
   virtual RuntimeResult<void> set_zoom(double factor) = 0;
   virtual RuntimeResult<void> set_background_color(std::optional<Rgba> color) = 0;
   virtual RuntimeResult<void> clear_all_browsing_data() = 0;
+  // Tells the user, in the webview's window, what the application refused the page.
+  virtual RuntimeResult<void> show_notice(std::string text) = 0;
   virtual RuntimeResult<PhysicalPosition> position() const = 0;
   virtual RuntimeResult<PhysicalSize> size() const = 0;
 };

@@ -67,6 +67,8 @@ struct WebviewNative {
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;
   GtkWidget* unresponsive_dialog = nullptr;
+  // The notice shown for this webview (page_notice), weakly held.
+  GtkWidget* notice = nullptr;
   bool destroyed = false;
 
   static WebviewNative* of(WebKitWebView* view);

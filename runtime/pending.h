@@ -94,12 +94,18 @@ struct DetachedWebview {
   std::shared_ptr<WebviewDispatch> dispatcher;
 };
 
+// What started a navigation, as WebKit tells it: a script's `location` change, a frame's load and
+// a window.open are `Other`.
+enum class NavigationType { LinkClicked, FormSubmitted, FormResubmitted, BackForward, Reload, Other };
+
 // A navigation or new-window request as WebKit reports it.
 struct NavigationAction {
   std::string url;
   std::string source_url;  // the requesting web view's current address; empty when it has none
   bool user_gesture = false;
   bool link_click = false;
+  NavigationType type = NavigationType::Other;
+  bool redirect = false;  // the server answered an earlier request of this navigation with a redirect
   uint64_t input_serial = 0;  // the user's presses so far (runtime/loop/user_input.h)
 };
 

@@ -13,18 +13,18 @@ namespace corvel {
 
 class AppManager;
 
-// Every listener of the event, whatever its target.
+/// Every listener of the event, whatever its target.
 EngineResult<void> emit(AppManager& manager, const std::string& event, const nlohmann::json& payload);
-// Listeners whose target accepts an emission aimed at `target`.
+/// Listeners whose target accepts an emission aimed at `target`.
 EngineResult<void> emit_to(AppManager& manager, const EventTarget& target, const std::string& event,
                            const nlohmann::json& payload);
-// Listeners accepted by `filter`.
+/// Listeners accepted by `filter`.
 EngineResult<void> emit_filter(AppManager& manager, const EmitFilter& filter, const std::string& event,
                                const nlohmann::json& payload);
-// A window's own event: `Any`, and `Window` or `WebviewWindow` with its label.
+/// A window's own event: `Any`, and `Window` or `WebviewWindow` with its label.
 EngineResult<void> emit_window_event(AppManager& manager, const std::string& window_label, const std::string& event,
                                      const nlohmann::json& payload);
-// A webview's own event: `Any`, and `Webview` or `WebviewWindow` with its label.
+/// A webview's own event: `Any`, and `Webview` or `WebviewWindow` with its label.
 EngineResult<void> emit_webview_event(AppManager& manager, const std::string& webview_label, const std::string& event,
                                       const nlohmann::json& payload);
 

@@ -54,6 +54,8 @@ EngineResult<void> check_icon_size(const Image& image) {
   std::string size = std::to_string(image.width()) + "x" + std::to_string(image.height());
   auto needed = rgba_byte_count(image.width(), image.height());
   if (!needed) return fail(Error(Error::Kind::InvalidIcon, {"a " + size + " image is larger than GDK can make"}));
+  // GDK makes no image without pixels.
+  if (*needed == 0) return fail(Error(Error::Kind::InvalidIcon, {"a " + size + " image has no pixels"}));
   if (image.rgba().size() == *needed) return {};
   return fail(Error(Error::Kind::InvalidIcon, {"RGBA buffer has " + std::to_string(image.rgba().size()) +
                                                " bytes but a " + size + " image needs " + std::to_string(*needed)}));

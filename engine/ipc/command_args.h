@@ -15,25 +15,26 @@
 
 namespace corvel {
 
-// Converts one JSON value, or says why it cannot.
+/// Converts one JSON value, or says why it cannot.
 template <class T>
 using ArgConverter = std::function<Result<T, std::string>(const nlohmann::json&)>;
 
 namespace command_args_detail {
-// The member under `key`, nothing when it is missing (optional), or the lookup failure.
+/// The member under `key`, nothing when it is missing (optional), or the lookup failure.
 Result<const nlohmann::json*, Error> lookup(const Invoke& invoke, std::string_view key, bool optional);
 Error invalid(const Invoke& invoke, std::string_view key, std::string reason);
-// The text of the member under `key` as the page wrote it (its last occurrence, as the value
-// keeps); for bodies built natively, the value's own serialisation.
+/// The text of the member under `key` as the page wrote it (its last occurrence, as the value
+/// keeps); for bodies built natively, the value's own serialisation.
 std::string member_text(const Invoke& invoke, std::string_view key, const nlohmann::json& member);
 
-// The default conversion: the engine's readers, in their words (see json_read_as.h).
+/// The default conversion: the engine's readers, in their words (see json_read_as.h).
 template <class T>
 Result<T, std::string> from_json(const nlohmann::json& value) {
   return json_read::read_as<T>(value);
 }
 }  // namespace command_args_detail
 
+/// A required argument: a missing key or a value `convert` refuses is `InvalidArgs`.
 template <class T, class Convert = ArgConverter<T>>
 EngineResult<T> command_arg(const Invoke& invoke, std::string_view key,
                             const Convert& convert = command_args_detail::from_json<T>) {
@@ -44,7 +45,7 @@ EngineResult<T> command_arg(const Invoke& invoke, std::string_view key,
   return std::move(value).value();
 }
 
-// A missing key or JSON null is an absent value.
+/// A missing key or JSON null is an absent value.
 template <class T, class Convert = ArgConverter<T>>
 EngineResult<std::optional<T>> optional_command_arg(const Invoke& invoke, std::string_view key,
                                                     const Convert& convert = command_args_detail::from_json<T>) {
@@ -56,8 +57,8 @@ EngineResult<std::optional<T>> optional_command_arg(const Invoke& invoke, std::s
   return std::optional<T>(std::move(value).value());
 }
 
-// A required argument read from its text, for readers that must see the members in the order
-// written and keys given twice.
+/// A required argument read from its text, for readers that must see the members in the order
+/// written and keys given twice.
 template <class T>
 EngineResult<T> command_text_arg(const Invoke& invoke, std::string_view key,
                                  Result<T, std::string> (*convert)(std::string_view)) {
@@ -68,7 +69,7 @@ EngineResult<T> command_text_arg(const Invoke& invoke, std::string_view key,
   return std::move(value).value();
 }
 
-// Managed state of type T, for the argument named `key`.
+/// Managed state of type T, for the argument named `key`.
 template <class T>
 EngineResult<std::shared_ptr<T>> state_arg(const Invoke& invoke, std::string_view key) {
   auto value = invoke.message.webview.app_handle().template try_state<T>();

@@ -1,5 +1,7 @@
 #include "engine/manager/navigation_policy.h"
 
+#include <glib.h>
+
 #include <atomic>
 #include <map>
 #include <optional>
@@ -19,6 +21,30 @@ constexpr const char* kTarget = "corvel::manager::webview";
 
 void hand_out(const std::string& url) {
   if (auto opened = open_outside(url); !opened) log::warn(kTarget, opened.error().to_string());
+}
+
+bool is_form(NavigationType type) {
+  return type == NavigationType::FormSubmitted || type == NavigationType::FormResubmitted;
+}
+
+// What the window says when the policy refused the page something: a form that was not sent
+// would otherwise look like a button that does nothing.
+std::string refusal_notice(const NavigationRequest& request) {
+  std::string origin = window_origin(request.url);
+  if (origin == "null") origin = address_for_log(request.url);
+  const char* text = is_form(request.type)
+                         ? g_dgettext("corvel", "The form was not sent: %s is not one of the sites this application trusts.")
+                         : g_dgettext("corvel", "%s was not opened: it is not one of the sites this application trusts.");
+  gchar* notice = g_strdup_printf(text, origin.c_str());
+  std::string out = notice;
+  g_free(notice);
+  return out;
+}
+
+void show_refusal(WebviewDispatch& webview, const NavigationRequest& request) {
+  if (auto shown = webview.show_notice(refusal_notice(request)); !shown) {
+    log::warn(kTarget, "failed to show a notice in " + request.webview_label + ": " + shown.error().to_string());
+  }
 }
 
 constexpr std::string_view kPopupInfix = "-popup-";
@@ -76,11 +102,12 @@ EngineResult<WindowId> create_related_window(const std::shared_ptr<AppManager>& 
 
 NavigationRequest navigation_request(NavigationRequest::Kind kind, const NavigationAction& action,
                                      const std::string& webview_label, bool from_popup) {
-  return {kind, action.url, window_origin(action.source_url), action.user_gesture, action.link_click,
-          webview_label, from_popup, action.input_serial};
+  return {kind,         action.url,    window_origin(action.source_url), action.user_gesture, action.link_click,
+          action.type,  action.redirect, webview_label, from_popup, action.input_serial};
 }
 
-bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request) {
+bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRequest& request,
+                              WebviewDispatch& webview) {
   switch (policy.decide(request)) {
     case NavigationChoice::Allow:
     case NavigationChoice::CreateRelated:
@@ -89,6 +116,9 @@ bool follow_navigation_policy(const NavigationPolicy& policy, const NavigationRe
       hand_out(request.url);
       return false;
     case NavigationChoice::Deny:
+      return false;
+    case NavigationChoice::Refuse:
+      show_refusal(webview, request);
       return false;
   }
   return false;
@@ -103,6 +133,9 @@ NewWindowAnswer answer_new_window(const std::shared_ptr<AppManager>& manager, co
       hand_out(request.url);
       return {NewWindowAnswer::Kind::Deny};
     case NavigationChoice::Deny:
+      return {NewWindowAnswer::Kind::Deny};
+    case NavigationChoice::Refuse:
+      if (auto opener = manager->webviews().get(request.webview_label)) show_refusal(opener->dispatcher(), request);
       return {NewWindowAnswer::Kind::Deny};
     case NavigationChoice::CreateRelated: {
       if (!popup_allowed(*manager, request)) return {NewWindowAnswer::Kind::Deny};

@@ -119,8 +119,8 @@ void install_navigation_handler(const std::shared_ptr<AppManager>& manager, Pend
     if (!manager->plugins().on_navigation(*webview, action.url)) return false;
     const auto& policy = manager->webviews().navigation_policy;
     if (!policy) return true;
-    return follow_navigation_policy(*policy,
-                                    navigation_request(NavigationRequest::Kind::Navigation, action, label, popup));
+    return follow_navigation_policy(
+        *policy, navigation_request(NavigationRequest::Kind::Navigation, action, label, popup), webview->dispatcher());
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/app_manager.h"
 #include "engine/event/emit.h"
+#include "engine/image/image_resource.h"
 #include "engine/manager/label.h"
 #include "engine/manager/webview_preparation.h"
 #include "engine/menu/window_menu.h"
@@ -84,6 +85,10 @@ EngineResult<Window> WindowBuilder::create(std::optional<PendingWebview> webview
   LabelClaim<Window> claim(manager->windows(), label);
   if (!claim.held()) return fail(Error(Error::Kind::WindowLabelAlreadyExists, {label}));
   if (!attributes.icon && manager->windows().default_icon) attributes.icon = manager->windows().default_icon;
+  // The toolkit's refusal, told to the caller before any window exists.
+  if (attributes.icon) {
+    if (auto fits = check_icon_size(*attributes.icon); !fits) return fail(std::move(fits).error());
+  }
   std::optional<WindowMenu> window_menu;
   if (menu) {
     window_menu = WindowMenu{*menu, false};

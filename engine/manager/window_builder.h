@@ -15,28 +15,31 @@
 
 namespace corvel {
 
+/// Describes a window before it exists; build() or with_webview() creates it.
 class WindowBuilder {
  public:
+  /// A window with this label and the default attributes.
   WindowBuilder(AppHandle app, std::string label);
+  /// A window as a window configuration describes it.
   static WindowBuilder from_config(AppHandle app, const WindowConfig& config);
 
-  // Creates the window without a webview.
+  /// Creates the window without a webview.
   EngineResult<Window> build();
-  // Creates the window together with its first webview.
+  /// Creates the window together with its first webview.
   EngineResult<std::pair<Window, Webview>> with_webview(WebviewBuilder webview);
 
-  std::string label;
-  WindowAttributes attributes;
-  // The window's own menu; without one the window shows the application menu, if any.
+  std::string label;  ///<  its label
+  WindowAttributes attributes;  ///<  its title, size, position, decorations, icon, ...
+  /// The window's own menu; without one the window shows the application menu, if any.
   std::optional<Menu> menu;
-  MenuManager::WindowListener menu_event_handler;
+  MenuManager::WindowListener menu_event_handler;  ///<  told when an item of its menu is activated
 
  private:
   EngineResult<Window> create(std::optional<PendingWebview> webview, std::optional<Webview>* created);
   AppHandle app_;
 };
 
-// Registers a webview that was created natively, with its hook, plugin hooks and creation event.
+/// Registers a webview that was created natively, with its hook, plugin hooks and creation event.
 Webview attach_webview(const AppHandle& app, const DetachedWebview& detached, const std::string& window_label);
 
 }  // namespace corvel

@@ -1,5 +1,7 @@
 #include "engine/app_manager.h"
 
+#include <algorithm>
+
 #include "engine/config/config.h"
 #include "engine/config/package_info.h"
 #include "engine/menu/menu.h"
@@ -8,13 +10,32 @@
 namespace corvel {
 namespace {
 
+// The authors the build passes, separated by commas, then the bundle's publisher if it is not one
+// of them.
+std::optional<std::vector<std::string>> about_authors(const PackageInfo& package, const BundleConfig& bundle) {
+  std::vector<std::string> authors;
+  gchar** parts = g_strsplit(package.authors.c_str(), ",", -1);
+  for (gchar** part = parts; *part; ++part) {
+    std::string author = g_strstrip(*part);
+    if (!author.empty()) authors.push_back(std::move(author));
+  }
+  g_strfreev(parts);
+  if (bundle.publisher && std::find(authors.begin(), authors.end(), *bundle.publisher) == authors.end()) {
+    authors.push_back(*bundle.publisher);
+  }
+  if (authors.empty()) return std::nullopt;
+  return authors;
+}
+
 AboutMetadata about_metadata(const AppHandle& app) {
   AboutMetadata about;
-  about.name = app.package_info().name;
-  about.version = app.package_info().version.to_string();
+  const PackageInfo& package = app.package_info();
+  about.name = package.name;
+  about.version = package.version.to_string();
+  if (!package.description.empty()) about.comments = package.description;
   const BundleConfig& bundle = app.config().bundle;
   about.copyright = bundle.copyright;
-  if (bundle.publisher) about.authors = std::vector<std::string>{*bundle.publisher};
+  about.authors = about_authors(package, bundle);
   return about;
 }
 

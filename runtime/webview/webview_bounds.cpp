@@ -37,7 +37,11 @@ void move_into_layout(WindowWrapper& window, WebviewWrapper& webview, const Logi
     unplace_webview(webview);
     gtk_layout_put(layout, widget, nearest_pixel(bounds.x), nearest_pixel(bounds.y));
   }
-  gtk_widget_set_size_request(widget, std::max(0, nearest_pixel(bounds.width)), std::max(0, nearest_pixel(bounds.height)));
+  GtkAllocation now;
+  gtk_widget_get_allocation(widget, &now);
+  SizeLimit limit = size_limit(desktop_area(widget), now.width, now.height, gtk_widget_get_scale_factor(widget));
+  gtk_widget_set_size_request(widget, std::clamp(nearest_pixel(bounds.width), 0, limit.width),
+                              std::clamp(nearest_pixel(bounds.height), 0, limit.height));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, con
 }
 
 // A view for a page's new-window request must be related to the requesting view, whose context
-// it then shares; it keeps a content manager of its own for its own scripts.
+// it then shares; it keeps a content manager of its own for its own scripts. WebKit takes such a
+// view's automation from the view it is related to and refuses to be told it again.
 WebKitWebView* new_web_view(const ChosenContext& chosen, bool autoplay, WebKitWebView* related) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitWebsitePolicies* policies =
@@ -57,8 +58,7 @@ WebKitWebView* new_web_view(const ChosenContext& chosen, bool autoplay, WebKitWe
                : webkit_website_policies_new();
   GObject* object =
       related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content,
-                                      "is-controlled-by-automation", gboolean(chosen.automation), "website-policies",
-                                      policies, nullptr))
+                                      "website-policies", policies, nullptr))
               : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", chosen.context, "user-content-manager",
                                       content, "is-controlled-by-automation", gboolean(chosen.automation),
                                       "website-policies", policies, nullptr));

@@ -6,6 +6,7 @@
 #include "runtime/webview/eval_script.h"
 #include "runtime/log.h"
 #include "runtime/runtime_context.h"
+#include "runtime/webview/page_notice.h"
 #include "runtime/webview/webview_bounds.h"
 #include "runtime/webview/webview_settings.h"
 #include "runtime/window/window_geometry.h"
@@ -105,6 +106,10 @@ RuntimeResult<void> WebkitWebviewDispatcher::eval_callback_script(std::string sc
   return command([script = std::move(script)](WindowWrapper&, WebviewWrapper& v) mutable {
     corvel::eval_callback_script(v.view, std::move(script));
   });
+}
+
+RuntimeResult<void> WebkitWebviewDispatcher::show_notice(std::string text) {
+  return command([text = std::move(text)](WindowWrapper& w, WebviewWrapper& v) { show_page_notice(w, v, text); });
 }
 
 RuntimeResult<void> WebkitWebviewDispatcher::print() {

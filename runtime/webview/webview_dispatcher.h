@@ -37,6 +37,7 @@ class WebkitWebviewDispatcher final : public WebviewDispatch {
   RuntimeResult<void> set_zoom(double factor) override;
   RuntimeResult<void> set_background_color(std::optional<Rgba> color) override;
   RuntimeResult<void> clear_all_browsing_data() override;
+  RuntimeResult<void> show_notice(std::string text) override;
   RuntimeResult<PhysicalPosition> position() const override;
   RuntimeResult<PhysicalSize> size() const override;
 

@@ -2,6 +2,7 @@
 
 #include "runtime/webview/eval_script.h"
 #include "runtime/webview/load_failure.h"
+#include "runtime/webview/page_notice.h"
 #include "runtime/loop/user_input.h"
 #include "runtime/runtime_context.h"
 #include "runtime/scheme/scheme_request.h"
@@ -12,10 +13,23 @@ namespace {
 
 WebviewNative* native_of(WebKitWebView* view) { return WebviewNative::of(view); }
 
+NavigationType navigation_type(WebKitNavigationAction* action) {
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_OTHER: return NavigationType::Other;
+  }
+  return NavigationType::Other;
+}
+
 NavigationAction navigation_action(WebKitWebView* view, WebKitNavigationAction* action, const char* uri) {
   const char* source = webkit_web_view_get_uri(view);
-  return {uri, source ? source : "", bool(webkit_navigation_action_is_user_gesture(action)),
-          webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+  NavigationType type = navigation_type(action);
+  return {uri,  source ? source : "", bool(webkit_navigation_action_is_user_gesture(action)),
+          type == NavigationType::LinkClicked, type, bool(webkit_navigation_action_is_redirect(action)),
           user_input_serial()};
 }
 
@@ -62,6 +76,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   WebviewNative* native = native_of(view);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    close_page_notice(view);
     flush_pending_scripts(view);
     release_parked_requests(view);
     if (native && native->handlers.load_committed_handler) native->handlers.load_committed_handler();
@@ -114,6 +129,8 @@ void on_page_close(WebKitWebView* view, gpointer) {
 }
 
 void on_view_destroy(GtkWidget* widget, gpointer) {
+  // The notice's weak pointer lives in the native data, which goes with the view.
+  close_page_notice(WEBKIT_WEB_VIEW(widget));
   if (WebviewNative* native = native_of(WEBKIT_WEB_VIEW(widget))) native->destroyed = true;
   release_parked_requests(WEBKIT_WEB_VIEW(widget));
 }

@@ -38,8 +38,8 @@ GtkWindow* new_native_window(RuntimeContext& context) {
 
 void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& placement, WindowWrapper& record) {
   LogicalSize size = placement.inner_size.value_or(a.inner_size.value_or(LogicalSize{800, 600}));
-  double scale = scale_factor(window);
-  int width = window_length(size.width, scale), height = window_length(size.height, scale);
+  SizeLimit limit = window_size_limit(window);
+  int width = bounded_length(size.width, limit.width), height = bounded_length(size.height, limit.height);
   // A window that cannot be resized takes its content's size request, not a default size.
   if (a.resizable) {
     gtk_window_set_default_size(window, width, height);
@@ -49,7 +49,10 @@ void apply_size(GtkWindow* window, const WindowAttributes& a, const Placement& p
   record.constraints = {a.min_width, a.min_height, a.max_width, a.max_height};
   apply_size_constraints(window, record.constraints);
   std::optional<LogicalPosition> position = placement.position ? placement.position : a.position;
-  if (position) gtk_window_move(window, nearest_pixel(position->x), nearest_pixel(position->y));
+  if (position) {
+    auto [x, y] = bounded_position(desktop_area(GTK_WIDGET(window)), position->x, position->y);
+    gtk_window_move(window, x, y);
+  }
 }
 
 void set_transient_for(RuntimeContext& context, GtkWindow* window, WindowId parent_id) {
@@ -77,7 +80,7 @@ void apply_attributes(RuntimeContext& context, GtkWindow* window, const WindowAt
   gtk_window_set_focus_on_map(window, a.focused);
   if (a.icon) {
     RuntimeResult<void> icon = set_window_icon(window, *a.icon);
-    if (!icon) log::error(kTarget, "failed to set window icon: " + icon.error().to_string());
+    if (!icon) log::warn(kTarget, "failed to set window icon: " + icon.error().to_string());
   }
   connect_background(window, a.transparent, a.background_color);
   if (a.transient_for) set_transient_for(context, window, *a.transient_for);

@@ -244,8 +244,8 @@ RuntimeResult<void> WebkitWindowDispatcher::set_visible_on_all_workspaces(bool v
 RuntimeResult<void> WebkitWindowDispatcher::set_size(Size size) {
   return command([size](WindowWrapper& w) {
     LogicalSize s = size.to_logical(corvel::scale_factor(w.window));
-    double scale = corvel::scale_factor(w.window);
-    gtk_window_resize(w.window, window_length(s.width, scale), window_length(s.height, scale));
+    SizeLimit limit = window_size_limit(w.window);
+    gtk_window_resize(w.window, bounded_length(s.width, limit.width), bounded_length(s.height, limit.height));
   });
 }
 
@@ -273,7 +273,8 @@ RuntimeResult<void> WebkitWindowDispatcher::set_size_constraints(WindowSizeConst
 RuntimeResult<void> WebkitWindowDispatcher::set_position(Position position) {
   return command([position](WindowWrapper& w) {
     LogicalPosition p = position.to_logical(corvel::scale_factor(w.window));
-    gtk_window_move(w.window, nearest_pixel(p.x), nearest_pixel(p.y));
+    auto [x, y] = bounded_position(desktop_area(GTK_WIDGET(w.window)), p.x, p.y);
+    gtk_window_move(w.window, x, y);
   });
 }
 
@@ -304,7 +305,7 @@ RuntimeResult<void> WebkitWindowDispatcher::set_focusable(bool focusable) {
 RuntimeResult<void> WebkitWindowDispatcher::set_icon(Image icon) {
   return command([icon = std::move(icon)](WindowWrapper& w) {
     RuntimeResult<void> set = set_window_icon(w.window, icon);
-    if (!set) log::error("corvel_runtime_webkit", "failed to set window icon: " + set.error().to_string());
+    if (!set) log::warn("corvel_runtime_webkit", "failed to set window icon: " + set.error().to_string());
   });
 }
 

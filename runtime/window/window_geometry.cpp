@@ -18,9 +18,27 @@ int nearest_pixel(double value) {
   return static_cast<int>(std::lround(bounded));
 }
 
-int window_length(double logical, double scale) {
-  int most = kMaxWindowPixels / std::max(1, static_cast<int>(scale));
-  return std::clamp(nearest_pixel(logical), 1, most);
+std::optional<Area> desktop_area(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  const int count = display ? gdk_display_get_n_monitors(display) : 0;
+  std::optional<GdkRectangle> all;
+  for (int i = 0; i < count; ++i) {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &geometry);
+    if (!all) {
+      all = geometry;
+    } else {
+      gdk_rectangle_union(&*all, &geometry, &*all);
+    }
+  }
+  if (!all) return std::nullopt;
+  return Area{all->x, all->y, all->width, all->height};
+}
+
+SizeLimit window_size_limit(GtkWindow* window) {
+  int width = 0, height = 0;
+  if (gtk_widget_get_realized(GTK_WIDGET(window))) gtk_window_get_size(window, &width, &height);
+  return size_limit(desktop_area(GTK_WIDGET(window)), width, height, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
 }
 
 double scale_factor(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }

@@ -3,8 +3,11 @@
 // window's integer scale factor).
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "runtime/error.h"
 #include "runtime/types.h"
+#include "runtime/window/size_limit.h"
 #include "runtime/windows_store.h"
 
 namespace corvel {
@@ -30,9 +33,13 @@ constexpr int kMaxWindowPixels = 16383;
 // window takes, for GTK calls taking ints; not-a-number gives 0.
 int nearest_pixel(double value);
 
-// A window's width or height in GTK's logical pixels: at least 1, and at most what a native
-// window of that scale takes.
-int window_length(double logical, double scale);
+// The smallest rectangle holding every monitor of the widget's display, in GTK's logical
+// pixels; none when the display has no monitor.
+std::optional<Area> desktop_area(GtkWidget* widget);
+
+// The most a size request of this window may ask: its desktop's extent, or its current size
+// where that is larger (size_limit.h).
+SizeLimit window_size_limit(GtkWindow* window);
 
 // Asks the window manager to maximise the window once it has the window's current size hints.
 void maximize_with_current_hints(GtkWindow* window);

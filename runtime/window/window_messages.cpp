@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "runtime/window/monitor.h"
@@ -80,8 +81,10 @@ void apply_size_constraints(GtkWindow* window, const SizeConstraints& c) {
     return;
   }
   GdkGeometry geometry{};
-  geometry.min_width = c.min_width ? nearest_pixel(*c.min_width) : -1;
-  geometry.min_height = c.min_height ? nearest_pixel(*c.min_height) : -1;
+  // A minimum size makes the window that large: it ends where size requests do.
+  SizeLimit limit = window_size_limit(window);
+  geometry.min_width = c.min_width ? std::min(nearest_pixel(*c.min_width), limit.width) : -1;
+  geometry.min_height = c.min_height ? std::min(nearest_pixel(*c.min_height), limit.height) : -1;
   geometry.max_width = c.max_width ? nearest_pixel(*c.max_width) : INT_MAX;
   geometry.max_height = c.max_height ? nearest_pixel(*c.max_height) : INT_MAX;
   int hints = (has_min ? GDK_HINT_MIN_SIZE : 0) | (has_max ? GDK_HINT_MAX_SIZE : 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -199,10 +200,10 @@ std::vector<Attack> attacks() {
        "win('set_icon', {value: {rgba: [], width: 65536, height: 65536}})",
        {{"error", "runtime error: invalid icon: RGBA buffer has 0 bytes but a 65536x65536 image needs 17179869184"}}},
       // Sizes, positions and zoom.
-      {"a logical width of 1e300 makes the widest window the desktop takes",
+      {"a logical width of 1e300 makes a window as wide as the desktop",
        R"((async () => {
          await win('set_size', {value: {Logical: {width: 1e300, height: 600}}});
-         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width >= 2000);
+         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width === screen.width);
        })())",
        true},
       {"a physical width of 3e9 too",
@@ -210,7 +211,7 @@ std::vector<Attack> attacks() {
          await win('set_size', {value: {Logical: {width: 800, height: 600}}});
          await polled(() => win('inner_size'), (s) => s.ok && s.ok.width === 800);
          await win('set_size', {value: {Physical: {width: 3e9, height: 600}}});
-         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width >= 2000);
+         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width === screen.width);
        })())",
        true},
       {"a width of 2^32 + 100 does not wrap to 100",
@@ -218,13 +219,13 @@ std::vector<Attack> attacks() {
          await win('set_size', {value: {Logical: {width: 800, height: 600}}});
          await polled(() => win('inner_size'), (s) => s.ok && s.ok.width === 800);
          await win('set_size', {value: {Logical: {width: 4294967396, height: 600}}});
-         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width >= 2000);
+         return polled(() => win('inner_size'), (s) => s.ok && s.ok.width === screen.width);
        })())",
        true},
       {"a width of 70,000 leaves the window working",
        R"((async () => {
          await win('set_size', {value: {Logical: {width: 70000, height: 600}}});
-         const wide = await polled(() => win('inner_size'), (s) => s.ok && s.ok.width >= 2000);
+         const wide = await polled(() => win('inner_size'), (s) => s.ok && s.ok.width === screen.width);
          await win('set_size', {value: {Logical: {width: 800, height: 600}}});
          const back = await polled(() => win('inner_size'), (s) => s.ok && s.ok.width === 800);
          return {wide, back};
@@ -372,6 +373,44 @@ TEST_F(HostilePage, OneClickOpensOnePopupAndAPageKeepsAtMostTwentyOpen) {
   json registered = page.value("window.__CORVEL_INTERNALS__.invoke('plugin:test|registered')");
   EXPECT_EQ(registered["webviews"].size(), 21u) << registered;
   EXPECT_EQ(page.value("heartbeat()"), "beat");
+}
+
+
+// The most memory the process has held so far, in KiB: the kernel's high-water mark.
+size_t peak_rss_kib(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  ADD_FAILURE() << "no VmHWM in /proc/" << pid << "/status";
+  return 0;
+}
+
+// A page asking for the largest window and webview a native window takes gets the desktop's
+// size, and the process's peak memory stays near a normal window's.
+TEST_F(HostilePage, TheLargestSizeAPageCanAskCostsWhatTheDesktopDoes) {
+  open("Hostile");
+  x11::wait_for_window("Corvel Test");
+  PageDriver page(server, "main");
+  const std::string drawn = "new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))";
+  EXPECT_EQ(page.value(drawn), true);
+  const size_t normal = peak_rss_kib(app->pid());
+  json sized = page.value(R"((async () => {
+    await win('set_size', {value: {Physical: {width: 16383, height: 16383}}});
+    const window = await polled(() => win('inner_size'),
+                                (s) => s.ok && s.ok.width === screen.width && s.ok.height === screen.height);
+    await wv('set_webview_size', {value: {Physical: {width: 16383, height: 16383}}});
+    const webview = await polled(() => Promise.resolve([innerWidth, innerHeight]),
+                                 ([w, h]) => w === screen.width && h === screen.height);
+    return {window, webview};
+  })())");
+  EXPECT_EQ(sized, (json{{"window", true}, {"webview", true}}));
+  EXPECT_EQ(page.value(drawn), true);
+  EXPECT_EQ(page.value("heartbeat()"), "beat");
+  const size_t asked = peak_rss_kib(app->pid());
+  std::printf("peak RSS of the UI process: %zu MiB with its normal window, %zu MiB after a 16383 x 16383 request\n",
+              normal / 1024, asked / 1024);
+  EXPECT_LT(asked, normal + 150 * 1024) << "the peak grew by " << (asked - normal) / 1024 << " MiB";
 }
 
 }  // namespace

@@ -257,7 +257,15 @@ TEST_F(Menus, TheDefaultMenuAndTheOrderOfAddedItems) {
     ASSERT_EQ(shown.status, 0) << shown.output;
     x11::xdotool("key a");
     x11::wait_for_window("About Corvel Test");
+    // The description and the authors the build passes.
+    auto described = corvel_test::atspi(app->pid(), {"find", "label", "Corvel test app"});
+    EXPECT_EQ(described.status, 0) << described.output;
     std::printf("about dialog: %s\n", shot("about").c_str());
+    auto credits = corvel_test::atspi(app->pid(), {"press", "toggle button", "Credits"});
+    ASSERT_EQ(credits.status, 0) << credits.output;
+    auto authors = corvel_test::atspi(app->pid(), {"find", "label", "Ada Lovelace", "label", "Grace Hopper"});
+    EXPECT_EQ(authors.status, 0) << authors.output;
+    std::printf("about dialog, credits: %s\n", shot("about_credits").c_str());
   }
 
   EXPECT_EQ(r["prepended"], (json{"B", "A", "s1C"}));

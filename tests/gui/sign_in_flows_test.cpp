@@ -279,4 +279,112 @@ TEST_F(SignInFlows, LinksToLocalFilesOpenNothingAndAreLogged) {
   EXPECT_NE(app->err().find("refused to open `file:///etc/passwd`: a web page opens no local file"), std::string::npos) << app->err();
 }
 
+
+// A form is never handed to the browser: to an untrusted origin it is refused and the window says
+// so; to a trusted one it is sent, with what the user typed.
+TEST_F(SignInFlows, AFormToAnUntrustedOriginIsRefusedWithANoticeAndATrustedOneIsSent) {
+  CORVEL_SKIP_ON_WAYLAND("clicks two buttons of one page apart by their place in the window");
+  const std::string form_fields = "<input type='hidden' name='user' value='ada'>";
+  sign_in.page("/", sign_in_page(
+                        "<form method='post' action='" + elsewhere.url("/collect") + "'>" + form_fields +
+                        control("button", "elsewhere", 20, "type='submit'", "Send elsewhere") + "</form>" +
+                        "<form method='post' action='" + provider.url("/login") + "'>" + form_fields +
+                        control("button", "provider", 100, "type='submit'", "Send to provider") + "</form>"));
+  elsewhere.form_target("/collect", corvel_test::test_page("report({kind: 'collected'});"));
+  provider.form_target("/login", corvel_test::test_page("report({kind: 'provider-page'});", "", "Provider login"));
+  auto app = start();
+  std::string doc = sign_in.wait_for("loaded")["doc"];
+  x11::WindowInfo main = x11::wait_for_window("Nuvel Auth");
+  click(main, 20);
+  ASSERT_TRUE(app->wait_for_err("refused to send a form to `" + elsewhere.url("/collect") + "`")) << app->err();
+  const std::string notice = "The form was not sent: " + elsewhere.origin() +
+                             " is not one of the sites this application trusts.";
+  auto shown = corvel_test::atspi(app->pid(), {"find", "label", notice});
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  x11::screenshot("/tmp/sign-in-form-refused.png");
+  click(main, 500);
+  EXPECT_EQ(sign_in.wait_for("where")["doc"], doc);
+
+  click(main, 100);
+  nlohmann::json posted = provider.wait_for("posted");
+  EXPECT_EQ(posted["path"], "/login");
+  EXPECT_EQ(posted["body"], "user=ada");
+  provider.wait_for("provider-page");
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  EXPECT_EQ(elsewhere.requests(), 0u) << "the refused form reached its server";
+  EXPECT_FALSE(std::filesystem::exists(opened)) << read_file(opened);
+}
+
+// A provider that is not in the build's list: the sign-in page sends the window there by script,
+// at once or after a wait, and the provider's own login form stays inside with its data.
+TEST_F(SignInFlows, AScriptNavigationStaysInsideWhateverThePageAwaitedAndItsFormsKeepTheirData) {
+  CORVEL_SKIP_ON_WAYLAND("clicks buttons of one page apart by their place in the window");
+  const std::string login = elsewhere.url("/login");
+  sign_in.page("/", sign_in_page(
+                        control("button", "now", 20, "onclick=\"location.href = '" + login + "?via=now'\"", "Now") +
+                        control("button", "later", 100,
+                                "onclick=\"new Promise((r) => setTimeout(r, 2500)).then(() => "
+                                "location.href = '" + login + "?via=later')\"",
+                                "Later")));
+  elsewhere.form_target("/login", corvel_test::test_page(
+      "addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => "
+      "report({kind: 'login', search: location.search}))));",
+      "<form method='post' action='/login'><input name='user' value='grace'>" +
+          control("button", "submit", 20, "type='submit'", "Sign in") + "</form>" +
+          control("button", "back", 100, "onclick=\"location.href = '" + sign_in.url("/") + "'\"", "Back"),
+      "Unlisted provider"));
+  auto app = start();
+  sign_in.wait_for("loaded");
+  x11::WindowInfo main = x11::wait_for_window("Nuvel Auth");
+  click(main, 20);
+  EXPECT_EQ(elsewhere.wait_for("login")["search"], "?via=now");
+  click(main, 100);
+  sign_in.wait_for("loaded");
+  click(main, 100);
+  EXPECT_EQ(elsewhere.wait_for("login")["search"], "?via=later");
+  click(main, 20);
+  EXPECT_EQ(elsewhere.wait_for("posted")["body"], "user=grace");
+  EXPECT_EQ(elsewhere.wait_for("login")["search"], "");
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  EXPECT_FALSE(std::filesystem::exists(opened)) << read_file(opened);
+}
+
+// In a provider's pop-up, as in the main window, a link the user clicks to another site opens the
+// browser; the provider's own redirects stay in the pop-up wherever they lead.
+TEST_F(SignInFlows, APopUpSendsItsTermsLinkToTheBrowserAndKeepsItsProvidersRedirects) {
+  CORVEL_SKIP_ON_WAYLAND("clicks controls of the pop-up by their place in its window");
+  const std::string terms = elsewhere.url("/terms");
+  sign_in.page("/", sign_in_page(control("button", "open", 20,
+                                         "onclick=\"window.open('" + provider.url("/consent") +
+                                             "', 'signin', 'width=420,height=560')\"",
+                                         "Sign in with Provider")));
+  provider.page("/consent", corvel_test::test_page(
+      "const doc = String(Math.random());"
+      "addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => "
+      "report({kind: 'consent', doc}))));",
+      control("a", "terms", 20, "href='" + terms + "'", "Terms of Service") +
+          control("button", "where", 100, "onclick=\"report({kind: 'popup-where', doc})\"", "Where") +
+          control("button", "continue", 180, "onclick=\"location.href = '/continue'\"", "Continue"),
+      "Provider consent"));
+  provider.redirect("/continue", elsewhere.url("/landing"));
+  elsewhere.page("/landing", corvel_test::test_page("report({kind: 'landing', opener: !!window.opener});", "",
+                                                    "Provider landing"));
+  elsewhere.page("/terms", corvel_test::test_page("report({kind: 'terms-inside'});"));
+  auto app = start();
+  sign_in.wait_for("loaded");
+  click(x11::wait_for_window("Nuvel Auth"), 20);
+  std::string doc = provider.wait_for("consent")["doc"];
+  x11::WindowInfo popup = x11::wait_for_window("Provider consent");
+  click(popup, 20);
+  EXPECT_EQ(wait_for_handler(), terms + "\n");
+  click(popup, 100);
+  EXPECT_EQ(provider.wait_for("popup-where")["doc"], doc);
+  click(popup, 180);
+  EXPECT_EQ(elsewhere.wait_for("landing")["opener"], true);
+  x11::wait_for_window("Provider landing");
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  EXPECT_EQ(read_file(opened), terms + "\n");
+  EXPECT_FALSE(elsewhere.wait_for("terms-inside", std::chrono::milliseconds(0)).has_value()) << "the terms loaded inside";
+}
+
 }  // namespace

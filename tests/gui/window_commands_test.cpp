@@ -393,6 +393,7 @@ TEST_F(WindowCommands, IconPixelsReachTheWindowManager) {
        "runtime error: invalid icon: RGBA buffer has 3 bytes but a 1x1 image needs 4"},
       {"{rgba: [1, 2, 3, 4], width: 2, height: 2}",
        "runtime error: invalid icon: RGBA buffer has 4 bytes but a 2x2 image needs 16"},
+      {"{rgba: [], width: 0, height: 0}", "runtime error: invalid icon: a 0x0 image has no pixels"},
       {"4000000000", "The resource id 4000000000 is invalid."},
       {"'/tmp/icon.png'", "expected RGBA image data, found a file path"},
   };

@@ -9,6 +9,18 @@
 #include "tests/support/patience.h"
 
 namespace corvel_test {
+namespace {
+
+std::string request_text(SoupServerMessage* message) {
+  GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(message));
+  gsize size = 0;
+  auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+}  // namespace
 
 LoopbackServer::LoopbackServer(unsigned port) : LoopbackServer(port, nullptr) {}
 
@@ -74,13 +86,23 @@ void LoopbackServer::signed_in_page(const std::string& path, std::string body, s
   const std::string pair = user + ":" + password;
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(pair.data()), pair.size());
   std::lock_guard lock(mutex_);
-  pages_[path] = {std::move(body), "text/html", {}, std::move(realm), std::string("Basic ") + encoded};
+  pages_[path] = {std::move(body), "text/html", {}, 200, false, std::move(realm), std::string("Basic ") + encoded};
   g_free(encoded);
 }
 
 size_t LoopbackServer::refusals() {
   std::lock_guard lock(mutex_);
   return refusals_;
+}
+
+void LoopbackServer::redirect(const std::string& path, const std::string& location) {
+  std::lock_guard lock(mutex_);
+  pages_[path] = {"", "text/plain", {{"Location", location}}, 302, false};
+}
+
+void LoopbackServer::form_target(const std::string& path, std::string body) {
+  std::lock_guard lock(mutex_);
+  pages_[path] = {std::move(body), "text/html", {}, 200, true};
 }
 
 void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
@@ -93,12 +115,7 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
   SoupMessageHeaders* response_headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(response_headers, "Access-Control-Allow-Origin", "*");
   if (std::string(path) == "/report") {
-    SoupMessageBody* body = soup_server_message_get_request_body(message);
-    GBytes* bytes = soup_message_body_flatten(body);
-    gsize size = 0;
-    auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data_ptr ? data_ptr : "", size);
-    g_bytes_unref(bytes);
+    std::string text = request_text(message);
     {
       std::lock_guard lock(self->mutex_);
       self->reports_.push_back(nlohmann::json::parse(text, nullptr, false));
@@ -108,7 +125,7 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
     soup_server_message_set_status(message, 204, nullptr);
     return;
   }
-  std::lock_guard lock(self->mutex_);
+  std::unique_lock lock(self->mutex_);
   auto it = self->pages_.find(path);
   if (it == self->pages_.end()) {
     soup_server_message_set_status(message, 404, nullptr);
@@ -124,7 +141,12 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
       return;
     }
   }
-  soup_server_message_set_status(message, 200, nullptr);
+  if (it->second.records_posts && std::string(soup_server_message_get_method(message)) == "POST") {
+    self->reports_.push_back({{"kind", "posted"}, {"path", path}, {"body", request_text(message)}});
+    self->last_report_ = self->reports_.back().dump();
+    self->cv_.notify_all();
+  }
+  soup_server_message_set_status(message, it->second.status, nullptr);
   for (auto& [name, value] : it->second.headers) {
     soup_message_headers_replace(response_headers, name.c_str(), value.c_str());
   }

@@ -35,6 +35,11 @@ class LoopbackServer {
   // Serves `body` with the content type at `path` (query ignored).
   void page(const std::string& path, std::string body, std::string content_type = "text/html",
             std::map<std::string, std::string> headers = {});
+  // Answers requests for `path` with a 302 to `location`.
+  void redirect(const std::string& path, const std::string& location);
+  // Serves `body` at `path` like `page`, and queues each form posted there as a report
+  // {"kind": "posted", "path": ..., "body": the form's urlencoded data}.
+  void form_target(const std::string& path, std::string body);
 
   // Serves `body` at `path` only to requests that sign in with HTTP Basic as `user` and
   // `password`; the others get 401 with a challenge for `realm` and an empty body.
@@ -60,6 +65,8 @@ class LoopbackServer {
     std::string body;
     std::string content_type;
     std::map<std::string, std::string> headers;
+    unsigned status = 200;
+    bool records_posts = false;
     std::string realm;          // a page that needs Basic sign-in: its realm
     std::string authorization;  // and the one Authorization header that passes
   };

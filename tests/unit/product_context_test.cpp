@@ -35,8 +35,8 @@ TEST(ProductContext, HoldsTheOneWindowAndThePackageInformation) {
   const corvel::PackageInfo& package = context.package_info;
   EXPECT_EQ(package.name, "Nuvel Auth");
   EXPECT_EQ(package.version.to_string(), "0.1.0");
-  EXPECT_EQ(package.authors, "you");
-  EXPECT_EQ(package.description, "Nuvel Auth Desktop");
+  EXPECT_EQ(package.authors, "Nuvel");
+  EXPECT_EQ(package.description, "Sign in to your Nuvel account");
   EXPECT_EQ(package.crate_name, "app");
   ASSERT_TRUE(context.default_window_icon);
   EXPECT_EQ(context.default_window_icon->width(), 32u);
