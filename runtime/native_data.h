@@ -67,6 +67,12 @@ struct WebviewNative {
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;
   GtkWidget* unresponsive_dialog = nullptr;
+  // The check of the page after the user's input: a script it has not answered yet, its
+  // deadline, and whether the page waits on a script dialog (it cannot answer until that closes).
+  bool probe_pending = false;
+  guint probe_timer = 0;
+  GCancellable* probe_cancellable = nullptr;
+  bool waits_on_script_dialog = false;
   bool destroyed = false;
 
   static WebviewNative* of(WebKitWebView* view);
