@@ -23,10 +23,11 @@ unsigned waited_before_own_try(const std::string& shown_url) {
   if (!params) return 0;
   const auto* waited = static_cast<const char*>(g_hash_table_lookup(params, "retried-after"));
   guint64 seconds = 0;
-  // Only a plain decimal number counts; anything larger than the longest delay is the longest.
+  // Only a plain decimal number counts, taken within the delays the product gives (the address
+  // is the page's, and a page can change it).
   const bool valid = waited && g_ascii_string_to_unsigned(waited, 10, 1, G_MAXUINT64, &seconds, nullptr);
   g_hash_table_unref(params);
-  return valid ? unsigned(std::min<guint64>(seconds, kLongestRetryDelay)) : 0;
+  return valid ? unsigned(std::clamp<guint64>(seconds, kFirstRetryDelay, kLongestRetryDelay)) : 0;
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ TEST(RetryDelay, StartsAt5sDoublesAfterEachOwnFailedTryAndStopsAt5min) {
       {page + "&retried-after=99999999999999999999", 5},  // out of range: no number
       {page + "&retried-after=18446744073709551615", 300},
       {page + "&retried-after=0", 5},
+      // Shorter than any delay the product gives: a page's own doing, taken as the first.
+      {page + "&retried-after=1#6=x", 10},
       {page + "&retried-after=-5", 5},
       {page + "&retried-after=5s", 5},
       {page + "&retried-after=", 5},
