@@ -63,6 +63,8 @@ struct WebviewNative {
     std::optional<unsigned> status;
     bool attachment = false;
     bool committed = false;
+    // The user declined credentials it asked for: how it ends, whatever WebKit reports.
+    std::optional<LoadFailure> declined;
   } main_load;
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;

@@ -99,6 +99,11 @@ std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::s
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error, gpointer) {
   // A failure after the commit leaves a partly shown page, which stays as it is.
   if (event != WEBKIT_LOAD_STARTED || !failing_uri || !parses_as_url(failing_uri)) return FALSE;
+  if (WebviewNative* native = WebviewNative::of(view); native && native->main_load.declined) {
+    LoadFailure failure = *native->main_load.declined;
+    native->main_load.declined.reset();
+    return replace_with_handler_page(view, failure);
+  }
   if (is_policy_interruption(error)) {
     std::optional<LoadFailure> failure = interrupted_failure(view, failing_uri, error);
     return failure ? replace_with_handler_page(view, *failure) : FALSE;
@@ -183,7 +188,9 @@ bool decline_credentials(WebKitWebView* view, WebKitAuthenticationRequest* reque
   } else {
     failure.message = asker_address(request) + " asked for a user name and password, and none were given";
   }
-  return replace_with_handler_page(view, failure);
+  // WebKit ends the load itself, cancelled or with the asker's refusal; that end is this failure.
+  native->main_load.declined = std::move(failure);
+  return true;
 }
 
 std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {

@@ -19,10 +19,10 @@ void connect_load_failure_handler(WebKitWebView* view);
 void note_engine_interruption(WebKitWebView* view);
 
 // The user declined `request` (closed its dialog without signing in), which the caller has
-// cancelled. A request of the main-frame load in progress ends that load as a CredentialsDeclined
-// failure, handed to the load-failure handler like any other, so that the window shows the
-// handler's page rather than nothing; without a page from it the web engine goes on as it would.
-// A request of a page already shown (one of its resources) ends nothing.
+// cancelled. When it was asked for the main-frame load in progress, true: that load's end, as
+// WebKit reports it, is a CredentialsDeclined failure, handed to the load-failure handler like any
+// other, so that the window shows the handler's page rather than nothing. A request of a page
+// already shown (one of its resources) ends nothing.
 bool decline_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request);
 
 // The failure kind of a web engine error; none for a load that was only cancelled (stopped,
