@@ -5,7 +5,8 @@
 namespace nuvel {
 
 std::optional<std::string> sign_in_page(const corvel::LoadFailure& failure) {
-  if (failure.kind != corvel::LoadFailure::Kind::SignIn) return std::nullopt;
+  // The proxy's own question has the offline page's proxy form instead.
+  if (failure.kind != corvel::LoadFailure::Kind::CredentialsDeclined || !failure.proxy.empty()) return std::nullopt;
   gchar* scheme = g_uri_parse_scheme(failure.url.c_str());
   const bool web = scheme && (g_ascii_strcasecmp(scheme, "https") == 0 || g_ascii_strcasecmp(scheme, "http") == 0);
   g_free(scheme);

@@ -9,7 +9,7 @@
 
 namespace nuvel {
 
-// "corvel://localhost/sign-in-needed.html" with the address in its query, for a SignIn failure of
+// "corvel://localhost/sign-in-needed.html" with the address in its query, for a CredentialsDeclined failure (no proxy) of
 // a web address; none for any other.
 std::optional<std::string> sign_in_page(const corvel::LoadFailure& failure);
 

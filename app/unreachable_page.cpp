@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "app/network_retry.h"
+#include "app/retry_delay.h"
 #include "app/sign_in_page.h"
 
 namespace nuvel {
@@ -43,9 +44,13 @@ bool is_web_address(const std::string& url) {
 std::optional<std::string> unreachable_page(const corvel::LoadFailure& failure) {
   using Kind = corvel::LoadFailure::Kind;
   if (failure.kind == Kind::Other || !is_web_address(failure.url)) return std::nullopt;
+  // A server's own question is the sign-in page's business; only the proxy's stands in its way.
+  if (failure.kind == Kind::CredentialsDeclined && failure.proxy.empty()) return std::nullopt;
   std::string page = kPage;
   if (failure.kind == Kind::Network) {
     page += "?problem=network";
+  } else if (failure.kind == Kind::CredentialsDeclined) {
+    page += "?problem=proxy-sign-in&proxy=" + escaped(failure.proxy);
   } else if (failure.kind == Kind::Proxy) {
     page += "?problem=proxy&proxy=" + escaped(failure.proxy) + "&status=" + std::to_string(failure.http_status);
   } else {
@@ -55,11 +60,13 @@ std::optional<std::string> unreachable_page(const corvel::LoadFailure& failure) 
       page += problem_name(failure.certificate_problems[i]);
     }
   }
-  return page + "&address=" + escaped(failure.url);
+  page += "&address=" + escaped(failure.url);
+  if (failure.kind == Kind::Network) page += "&retry-in=" + std::to_string(retry_delay(failure.shown_url));
+  return page;
 }
 
 std::optional<std::string> on_load_failed(const corvel::Webview& webview, const corvel::LoadFailure& failure) {
-  if (failure.kind == corvel::LoadFailure::Kind::SignIn) return sign_in_page(failure);
+  if (std::optional<std::string> page = sign_in_page(failure)) return page;
   std::optional<std::string> page = unreachable_page(failure);
   if (page && failure.kind == corvel::LoadFailure::Kind::Network) retry_when_network_returns(webview);
   return page;

@@ -62,13 +62,21 @@ struct WebviewNative {
     bool interrupted_by_engine = false;
     std::optional<unsigned> status;
     bool attachment = false;
-    bool sign_in_cancelled = false;  // the user cancelled a site's request for credentials
+    bool committed = false;
+    // The user declined credentials it asked for: how it ends, whatever WebKit reports.
+    std::optional<LoadFailure> declined;
   } main_load;
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;
   GtkWidget* unresponsive_dialog = nullptr;
   // The notice shown for this webview (page_notice), weakly held.
   GtkWidget* notice = nullptr;
+  // The check of the page after the user's input: a script it has not answered yet, its
+  // deadline, and whether the page waits on a script dialog (it cannot answer until that closes).
+  bool probe_pending = false;
+  guint probe_timer = 0;
+  GCancellable* probe_cancellable = nullptr;
+  bool waits_on_script_dialog = false;
   bool destroyed = false;
 
   static WebviewNative* of(WebKitWebView* view);

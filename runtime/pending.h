@@ -115,7 +115,7 @@ struct LoadFailure {
     Network,  // no network, unknown host, refused connection, timeout, broken transport
     Tls,      // the server's certificate was not accepted
     Proxy,    // the proxy the address goes through refused to connect to it
-    SignIn,   // the site asked for a user name and password, and the user gave none
+    CredentialsDeclined,  // a user name and password were asked for it (by its proxy or its server) and not given
     Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
   };
   enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };
@@ -123,8 +123,10 @@ struct LoadFailure {
   std::string url;      // the address it tried
   std::string message;  // the web engine's own text
   std::vector<CertificateProblem> certificate_problems;  // Tls only
-  std::string proxy;         // Proxy only: the proxy's address
+  std::string proxy;         // Proxy: the proxy's address; CredentialsDeclined: the proxy that asked, empty for the server
   unsigned http_status = 0;  // Proxy only: the status it answered
+  std::string realm;         // CredentialsDeclined only: what the credentials were for, as the asker named it
+  std::string shown_url;     // the page still on show (the failed load never replaced it); empty for none
 };
 
 // The web engine's process that ran a webview's page ended.

@@ -1,6 +1,7 @@
 #include "runtime/dialogs/credentials_dialog.h"
 
 #include "runtime/dialogs/dialog_layout.h"
+#include "runtime/webview/load_failure.h"
 
 namespace corvel {
 namespace {
@@ -8,14 +9,15 @@ namespace {
 struct Asking {
   WebKitAuthenticationRequest* request;  // a reference of ours
   DialogWidgets widgets;
-  std::function<void()> on_cancel;
   gulong cancelled_handler = 0;
+  GWeakRef view;  // the view may go while the dialog is up
 };
 
 void forget(gpointer data) {
   auto* asking = static_cast<Asking*>(data);
   if (asking->cancelled_handler) g_signal_handler_disconnect(asking->request, asking->cancelled_handler);
   g_object_unref(asking->request);
+  g_weak_ref_clear(&asking->view);
   delete asking;
 }
 
@@ -37,9 +39,12 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     webkit_authentication_request_authenticate(asking->request, credential);
     webkit_credential_free(credential);
   } else {
-    // Told before the web engine goes on with the request's answer.
-    if (asking->on_cancel) asking->on_cancel();
     webkit_authentication_request_cancel(asking->request);
+    // Cancel, Escape and the window frame's close all leave the load without its page.
+    if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&asking->view))) {
+      decline_credentials(view, asking->request);
+      g_object_unref(view);
+    }
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -63,7 +68,8 @@ DialogLayout layout_of(const CredentialsQuestion& question) {
 
 void ask_for_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request, const CredentialsQuestion& question) {
   auto* asking = new Asking{WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request)),
-                            build_dialog(window_of(GTK_WIDGET(view)), layout_of(question)), question.on_cancel};
+                            build_dialog(window_of(GTK_WIDGET(view)), layout_of(question))};
+  g_weak_ref_init(&asking->view, view);
   GtkWidget* dialog = asking->widgets.dialog;
   asking->cancelled_handler = g_signal_connect(request, "cancelled", G_CALLBACK(on_request_cancelled), dialog);
   g_object_set_data_full(G_OBJECT(dialog), "corvel-credentials-request", asking, forget);

@@ -2,11 +2,12 @@
 // A request for a user name and password (a proxy's, a site's) asked in a dialog of the shared
 // layout, modal to the view's window. Signing in answers the request with what was typed, kept for
 // the session in memory, or by the web engine's persistent credential storage when the dialog
-// offers "Remember" and it is ticked. Any other way of closing the dialog cancels the request; a
-// request the web engine gives up closes the dialog.
+// offers "Remember" and it is ticked. Any other way of closing the dialog (Cancel, Escape, the
+// window frame) cancels the request and, when it was for the main-frame load in progress, ends
+// that load as declined (decline_credentials), so the window shows the application's page for it.
+// A request the web engine gives up closes the dialog.
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <string>
 
 namespace corvel {
@@ -19,7 +20,6 @@ struct CredentialsQuestion {
   std::string remember_label;  // no check box when empty
   std::string cancel_label;
   std::string sign_in_label;
-  std::function<void()> on_cancel;  // the user closed the dialog without signing in; may be empty
 };
 
 void ask_for_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request, const CredentialsQuestion& question);

@@ -47,22 +47,6 @@ bool is_secure(WebKitAuthenticationRequest* request) {
   return secure;
 }
 
-// The load that the cancelled request cancels is a failed sign-in (load_failure). The view may
-// have gone while the dialog was open.
-std::function<void()> note_cancelled(WebKitWebView* view) {
-  std::shared_ptr<GWeakRef> weak(new GWeakRef, [](GWeakRef* ref) {
-    g_weak_ref_clear(ref);
-    delete ref;
-  });
-  g_weak_ref_init(weak.get(), view);
-  return [weak] {
-    gpointer alive = g_weak_ref_get(weak.get());
-    if (!alive) return;
-    if (WebviewNative* native = WebviewNative::of(WEBKIT_WEB_VIEW(alive))) native->main_load.sign_in_cancelled = true;
-    g_object_unref(alive);
-  };
-}
-
 gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer) {
   if (webkit_authentication_request_is_for_proxy(request) ||
       !asks_for_password(webkit_authentication_request_get_scheme(request))) {
@@ -79,8 +63,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
                        .password_label = engine_text("_Password"),
                        .remember_label = remember ? engine_text("_Remember in the keyring") : "",
                        .cancel_label = engine_text("_Cancel"),
-                       .sign_in_label = engine_text("_Sign In"),
-                       .on_cancel = note_cancelled(view)});
+                       .sign_in_label = engine_text("_Sign In")});
   return TRUE;
 }
 

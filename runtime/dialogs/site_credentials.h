@@ -4,8 +4,8 @@
 // engine's own one drawn inside the page (which screen readers cannot reach). What is typed is
 // kept for the session; "Remember" stores it in the desktop's keyring through the web engine's
 // persistent credential storage, offered only when a Secret Service runs on the session bus.
-// Cancelling one cancels the page's load, which would leave the window white; the load fails
-// with the kind SignIn instead, so the application can show a page of its own.
+// Cancelling one ends the page's load as declined credentials (CredentialsDeclined, with no proxy),
+// so the application can show a page of its own instead of a white window.
 #include <webkit2/webkit2.h>
 
 #include <string>

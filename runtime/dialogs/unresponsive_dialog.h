@@ -1,7 +1,10 @@
 #pragma once
 // A web process that stops answering (a page script that never ends, say) leaves its window
-// frozen. After 15 seconds of it a small dialog, transient for the window, offers to wait or to
-// reload; it goes away by itself when the page answers again. Reload stops the web process, which
+// frozen. Every click, key press or scroll the user gives the page is followed by a script the
+// page must answer; unanswered for 10 seconds (or 15 seconds after WebKit itself finds the web
+// process unresponsive) a small dialog, transient for the window, offers to wait or to reload. It
+// goes away by itself when the page answers. A page waiting on its own alert or print dialog is
+// not taken for frozen. Reload stops the web process, which
 // then takes the way of every ended web process (web_process_termination).
 #include <webkit2/webkit2.h>
 

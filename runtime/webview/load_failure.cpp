@@ -23,12 +23,21 @@ bool showing_document(WebKitWebView* view, const std::string& page) {
   return current && document_of(current) == document_of(page);
 }
 
+// The address of the page on show, which a failed load leaves in place.
+std::string shown_url(WebKitWebView* view) {
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  const char* current = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+  return current ? current : "";
+}
+
 // Shows the handler's page, if it names one; true when the web engine's error page is not wanted.
 // A failure page whose own retry failed is replaced where it stands, so failed retries do not pile
 // up in the history. A failure nobody takes up is logged: WebKit shows nothing for some of them.
-bool replace_with_handler_page(WebKitWebView* view, const LoadFailure& failure) {
+bool replace_with_handler_page(WebKitWebView* view, LoadFailure failure) {
   WebviewNative* native = WebviewNative::of(view);
   if (!native || native->destroyed) return false;
+  failure.shown_url = shown_url(view);
   std::optional<std::string> page;
   if (native->handlers.load_failed_handler) page = native->handlers.load_failed_handler(failure);
   if (!page) {
@@ -74,7 +83,9 @@ std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::s
   failure.url = url;
   failure.proxy = proxy_for(*native, url);
   failure.kind = interrupted_load_kind(url, load.status, failure.proxy);
-  if (failure.kind == LoadFailure::Kind::Proxy) {
+  if (failure.kind == LoadFailure::Kind::CredentialsDeclined) {
+    failure.message = "the proxy " + failure.proxy + " still asks for a user name and password, and none were given";
+  } else if (failure.kind == LoadFailure::Kind::Proxy) {
     failure.http_status = *load.status;
     failure.message = "the proxy " + failure.proxy + " refused the connection (" + std::to_string(*load.status) + ")";
   } else {
@@ -88,22 +99,21 @@ std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::s
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error, gpointer) {
   // A failure after the commit leaves a partly shown page, which stays as it is.
   if (event != WEBKIT_LOAD_STARTED || !failing_uri || !parses_as_url(failing_uri)) return FALSE;
+  if (WebviewNative* native = WebviewNative::of(view); native && native->main_load.declined) {
+    LoadFailure failure = *native->main_load.declined;
+    native->main_load.declined.reset();
+    return replace_with_handler_page(view, failure);
+  }
   if (is_policy_interruption(error)) {
     std::optional<LoadFailure> failure = interrupted_failure(view, failing_uri, error);
     return failure ? replace_with_handler_page(view, *failure) : FALSE;
   }
   std::optional<LoadFailure::Kind> kind = load_failure_kind(error);
-  // Cancelling a site's request for credentials cancels the load, which would leave the window
-  // white: that is a failure of its own kind.
-  WebviewNative* native = WebviewNative::of(view);
-  if (!kind && native && native->main_load.sign_in_cancelled) kind = LoadFailure::Kind::SignIn;
   if (!kind) return FALSE;
   LoadFailure failure;
   failure.kind = *kind;
   failure.url = failing_uri;
-  failure.message = *kind == LoadFailure::Kind::SignIn ? "the site asked for a user name and password, and none was given"
-                    : error                             ? error->message
-                                                        : "";
+  failure.message = error ? error->message : "";
   return replace_with_handler_page(view, failure);
 }
 
@@ -121,7 +131,9 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   WebviewNative* native = WebviewNative::of(view);
-  if (native && event == WEBKIT_LOAD_STARTED) native->main_load = {};
+  if (!native) return;
+  if (event == WEBKIT_LOAD_STARTED) native->main_load = {};
+  if (event == WEBKIT_LOAD_COMMITTED) native->main_load.committed = true;
 }
 
 bool is_attachment(WebKitURIResponse* response) {
@@ -133,8 +145,8 @@ bool is_attachment(WebKitURIResponse* response) {
   return attachment;
 }
 
-// Only watches: WebKit's own decision stands (it downloads attachments and stops what it cannot
-// show).
+// Watches, and WebKit's own decision stands (it downloads attachments and stops what it cannot
+// show), except for a proxy's demand for credentials, which is never shown as the page.
 gboolean on_decide_response(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                             gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -144,10 +156,42 @@ gboolean on_decide_response(WebKitWebView* view, WebKitPolicyDecision* decision,
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
   native->main_load.status = webkit_uri_response_get_status_code(response);
   native->main_load.attachment = is_attachment(response);
+  if (*native->main_load.status == SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED) {
+    // Its body is the proxy's, not the page's: the load ends as declined (interrupted_failure).
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   return FALSE;
 }
 
+std::string asker_address(WebKitAuthenticationRequest* request) {
+  return std::string(webkit_authentication_request_get_host(request)) + ":" +
+         std::to_string(webkit_authentication_request_get_port(request));
+}
+
 }  // namespace
+
+bool decline_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request) {
+  WebviewNative* native = WebviewNative::of(view);
+  // Before the commit, the only load of the main frame is its main resource's.
+  if (!native || native->destroyed || !webkit_web_view_is_loading(view) || native->main_load.committed) return false;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !parses_as_url(uri)) return false;
+  LoadFailure failure;
+  failure.kind = LoadFailure::Kind::CredentialsDeclined;
+  failure.url = uri;
+  if (const char* realm = webkit_authentication_request_get_realm(request)) failure.realm = realm;
+  if (webkit_authentication_request_is_for_proxy(request)) {
+    failure.proxy = proxy_for(*native, failure.url);
+    if (failure.proxy.empty()) failure.proxy = asker_address(request);
+    failure.message = "the proxy " + failure.proxy + " asked for a user name and password, and none were given";
+  } else {
+    failure.message = asker_address(request) + " asked for a user name and password, and none were given";
+  }
+  // WebKit ends the load itself, cancelled or with the asker's refusal; that end is this failure.
+  native->main_load.declined = std::move(failure);
+  return true;
+}
 
 std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {
   if (!error) return LoadFailure::Kind::Other;
@@ -198,7 +242,10 @@ LoadFailure::Kind interrupted_load_kind(const std::string& url, std::optional<un
   g_free(scheme);
   // Through a proxy, a secure address is reached by asking the proxy to connect (CONNECT); its
   // refusal is all the response there is, and it never comes from the server.
-  if (secure && !proxy.empty() && status && *status >= 400) return LoadFailure::Kind::Proxy;
+  if (secure && !proxy.empty() && status && *status >= 400 && *status != 407) return LoadFailure::Kind::Proxy;
+  // A proxy's demand for credentials that reaches the page was declined before: the network
+  // session does not ask the user again for it, and its answer is no page.
+  if (status && *status == 407) return LoadFailure::Kind::CredentialsDeclined;
   return LoadFailure::Kind::Other;
 }
 

@@ -18,6 +18,13 @@ void connect_load_failure_handler(WebKitWebView* view);
 // that follows is no failure.
 void note_engine_interruption(WebKitWebView* view);
 
+// The user declined `request` (closed its dialog without signing in), which the caller has
+// cancelled. When it was asked for the main-frame load in progress, true: that load's end, as
+// WebKit reports it, is a CredentialsDeclined failure, handed to the load-failure handler like any
+// other, so that the window shows the handler's page rather than nothing. A request of a page
+// already shown (one of its resources) ends nothing.
+bool decline_credentials(WebKitWebView* view, WebKitAuthenticationRequest* request);
+
 // The failure kind of a web engine error; none for a load that was only cancelled (stopped,
 // replaced by another navigation, handled by a plugin).
 std::optional<LoadFailure::Kind> load_failure_kind(const GError* error);

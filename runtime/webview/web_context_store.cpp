@@ -12,8 +12,9 @@ namespace {
 
 // The user's languages as the desktop names them (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), most
 // wanted first, in the web's form: "de_CH.UTF-8" is "de-ch". What Accept-Language sends and
-// navigator.languages answers, to remote and embedded pages alike; none (the C locale) leaves
-// WebKit's own default.
+// navigator.languages answers, to remote and embedded pages alike. The C and POSIX locales name no
+// language, and WebKit's default there is "C", which is no language tag: they get American English,
+// the language of the C locale's messages.
 std::vector<std::string> user_languages() {
   std::vector<std::string> tags;
   for (const gchar* const* name = g_get_language_names(); *name; ++name) {
@@ -24,12 +25,12 @@ std::vector<std::string> user_languages() {
     std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
   }
+  if (tags.empty()) tags.push_back("en-US");
   return tags;
 }
 
 void prefer_user_languages(WebKitWebContext* context) {
   std::vector<std::string> tags = user_languages();
-  if (tags.empty()) return;
   std::vector<const gchar*> list;
   for (const std::string& tag : tags) list.push_back(tag.c_str());
   list.push_back(nullptr);

@@ -32,9 +32,9 @@ class Product : public ::testing::Test {
   LoopbackServer& server = *held;
   TempDir data_home;
 
-  std::unique_ptr<AppProcess> start() {
-    return std::make_unique<AppProcess>(NUVEL_LOOPBACK_BINARY,
-                                        std::map<std::string, std::string>{{"XDG_DATA_HOME", data_home.str()}});
+  std::unique_ptr<AppProcess> start(std::map<std::string, std::string> env = {}) {
+    env["XDG_DATA_HOME"] = data_home.str();
+    return std::make_unique<AppProcess>(NUVEL_LOOPBACK_BINARY, env);
   }
 
   // Closes the main window as a person would; the product then ends with status 0.
@@ -245,6 +245,20 @@ TEST_F(Product, ACookieSetByThePageSurvivesARestart) {
   auto second = start();
   EXPECT_EQ(server.wait_for("cookie")["before"], "session=signed-in");
   EXPECT_EQ(close_and_wait(*second), 0);
+}
+
+// The C and POSIX locales name no language: the page and its server still get a language tag.
+TEST_F(Product, UnderTheCLocaleThePageAndItsServerAreToldAmericanEnglish) {
+  server.page("/", page("report({kind: 'languages', languages: navigator.languages, language: navigator.language});"));
+  for (const char* locale : {"C.UTF-8", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    auto app = start({{"LANG", locale}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}});
+    nlohmann::json seen = server.wait_for("languages");
+    EXPECT_EQ(seen["language"], "en-US");
+    EXPECT_EQ(seen["languages"], nlohmann::json::array({"en-US"}));
+    EXPECT_EQ(server.request_header("/", "Accept-Language"), "en-US");
+    EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+  }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "tests/support/app_process.h"
+#include "tests/support/desktop.h"
 #include "tests/support/loopback_proxy.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pages.h"
@@ -82,6 +84,53 @@ TEST(ProxyCredentials, TheProxysQuestionIsAskedInADialogAndTheRightAnswerLetsThe
   EXPECT_GE(proxy.admitted(), 1u);
   app.terminate();
   app.wait();
+}
+
+// Declining the proxy's question, in each way a person closes a dialog, shows the product's page
+// saying so, never a white window.
+TEST(ProxyCredentials, DecliningTheQuestionShowsThePageSayingSo) {
+  struct Case {
+    const char* way;
+    std::function<void(AppProcess&, const x11::WindowInfo&)> decline;
+  };
+  const Case cases[] = {
+      {"Escape",
+       [](AppProcess&, const x11::WindowInfo& dialog) {
+         x11::xdotool("windowfocus --sync " + std::to_string(dialog.id) + " key Escape");
+       }},
+      {"Cancel",
+       [](AppProcess&, const x11::WindowInfo& dialog) {
+         x11::xdotool("windowfocus --sync " + std::to_string(dialog.id) + " key alt+c");
+       }},
+      {"the window frame's close",
+       [](AppProcess& app, const x11::WindowInfo&) { corvel_test::close_window(app.pid(), kDialog); }},
+  };
+  std::unique_ptr<corvel_test::LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
+  server->page("/", corvel_test::test_page("report({kind: 'signed-in'});"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    LoopbackProxy proxy("alice", "s3cret", "Corporate proxy", NUVEL_TEST_PORT);
+    TempDir data;
+    AppProcess app(NUVEL_LOOPBACK_BINARY, {{"XDG_DATA_HOME", data.str()},
+                                           {"http_proxy", proxy.url()},
+                                           {"https_proxy", proxy.url()},
+                                           {"no_proxy", ""},
+                                           {"LANGUAGE", "en"},
+                                           {"G_MESSAGES_DEBUG", "corvel_runtime_webkit"}});
+    std::optional<x11::WindowInfo> dialog = wait_for_window(kDialog);
+    ASSERT_TRUE(dialog) << seen(proxy, app);
+    c.decline(app, *dialog);
+    ASSERT_TRUE(app.wait_for_out("; showing corvel://localhost/unreachable.html?problem=proxy-sign-in&proxy=" +
+                                 std::string("http%3A%2F%2F127.0.0.1%3A") + std::to_string(proxy.port())))
+        << seen(proxy, app);
+    auto page = corvel_test::atspi(app.pid(), {"find", "frame", "Nuvel Auth", "heading", "The proxy asked for a sign-in",
+                                               "push button", "Retry"});
+    EXPECT_EQ(page.status, 0) << page.output;
+    if (std::string(c.way) == "Escape") x11::screenshot("/tmp/nuvel-proxy-declined.png");
+    EXPECT_EQ(proxy.admitted(), 0u);
+    app.terminate();
+    app.wait();
+  }
 }
 
 }  // namespace

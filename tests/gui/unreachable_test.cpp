@@ -139,6 +139,28 @@ TEST(Unreachable, BackAndForwardPassTheUnreachablePageWithoutStandingInForTheFai
   EXPECT_EQ(close_and_wait(*app), 0) << app->err();
 }
 
+// While it shows, the page tries again by itself: after 5 s, then twice as long after each of its
+// own tries that failed; the server coming back brings the sign-in page without a click.
+TEST(Unreachable, ThePageTriesAgainByItselfWaitingLongerEachTimeUntilTheServerIsBack) {
+  TempDir data_home;
+  auto app = start(NUVEL_UNREACHABLE_BINARY, data_home, {{"LANGUAGE", "en"}});
+  const std::string shown = "showing " + kUnreachable + "?problem=network&address=http%3A%2F%2F127.0.0.1%3A" +
+                            std::to_string(NUVEL_UNREACHABLE_TEST_PORT) + "%2F&retry-in=";
+  size_t first_shown = 0;
+  ASSERT_TRUE(wait_for_unreachable_page(*app, shown + "5", 1, &first_shown)) << app->out() << app->err();
+  auto said = corvel_test::atspi(app->pid(), {"find", "frame", "Nuvel Auth", "heading", "Cannot reach the sign-in page"});
+  EXPECT_EQ(said.status, 0) << said.output;
+  x11::screenshot(corvel_test::wayland_lane() ? "/tmp/nuvel-retrying-wayland.png" : "/tmp/nuvel-retrying.png");
+  // Its own try failed: the next one waits twice as long.
+  ASSERT_TRUE(wait_in_order(*app, first_shown, {shown + "10"}))
+      << app->out() << app->err();
+
+  std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_UNREACHABLE_TEST_PORT);
+  server->page("/", corvel_test::test_page("report({kind: 'signed-in', history: history.length});"));
+  EXPECT_EQ(server->wait_for("signed-in")["history"], 1);
+  EXPECT_EQ(close_and_wait(*app), 0) << app->err();
+}
+
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kNetworkMonitor = "org.freedesktop.portal.NetworkMonitor";
 constexpr const char* kNetworkMonitorXml =

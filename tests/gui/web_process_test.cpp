@@ -170,6 +170,46 @@ TEST(WebProcess, APageThatStopsAnsweringGetsTheDialogWhoseReloadBringsBackAPageT
   app.wait();
 }
 
+// The page holds its main thread in synchronous requests while /spin says so, without ever
+// returning to its event loop, and answers again once it says otherwise.
+constexpr const char* kHeldPage = R"(
+  (async () => {
+    await report({kind: 'freezing'});
+    const held = () => {
+      const request = new XMLHttpRequest();
+      request.open('GET', '/spin', false);
+      request.send();
+      return request.responseText === 'yes';
+    };
+    while (held()) {
+      for (const until = Date.now() + 100; Date.now() < until;) {}
+    }
+    report({kind: 'answering'});
+  })();
+)";
+
+TEST(WebProcess, APageFrozenWhileTheUserOnlyClicksGetsTheDialogWhichGoesWhenThePageAnswers) {
+  LoopbackServer server;
+  TempDir data;
+  server.page("/", corvel_test::test_page(kHeldPage));
+  server.page("/spin", "yes", "text/plain");
+  AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_URL", server.url("/")}, {"XDG_DATA_HOME", data.str()}});
+  wait_for_report(server, app, "freezing");
+  std::optional<x11::WindowInfo> window = wait_for_window("Corvel Test");
+  ASSERT_TRUE(window);
+  // One click on the dead page, as on a Sign In button that does nothing; no key is pressed.
+  x11::xdotool("mousemove --window " + std::to_string(window->id) + " 100 100 click 1");
+  std::optional<x11::WindowInfo> dialog = wait_for_window(kNotResponding);
+  ASSERT_TRUE(dialog) << app.err();
+  EXPECT_EQ(dialog->transient_for, window->id);
+
+  server.page("/spin", "no", "text/plain");
+  EXPECT_TRUE(wait_until_gone(kNotResponding)) << "the dialog stayed after the page answered";
+  wait_for_report(server, app, "answering");
+  app.terminate();
+  app.wait();
+}
+
 TEST(WebProcess, TheProductReloadsOnceThenShowsItsStoppedPageWhoseReloadBringsTheSignInPageBack) {
   std::unique_ptr<LoopbackServer> server = corvel_test::serve_on_fixed_port(NUVEL_TEST_PORT);
   // Never from a cache: each load of the sign-in page is the page as the test last set it.

@@ -111,6 +111,17 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
   {
     std::lock_guard lock(self->mutex_);
     ++self->requests_;
+    std::map<std::string, std::string>& seen = self->request_headers_[path];
+    seen.clear();
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) {
+      gchar* lower = g_ascii_strdown(name, -1);
+      seen[lower] = value;
+      g_free(lower);
+    }
   }
   SoupMessageHeaders* response_headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(response_headers, "Access-Control-Allow-Origin", "*");
@@ -183,6 +194,18 @@ std::optional<nlohmann::json> LoopbackServer::wait_for(const std::string& kind, 
 size_t LoopbackServer::requests() {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::optional<std::string> LoopbackServer::request_header(const std::string& path, const std::string& name) {
+  gchar* lower = g_ascii_strdown(name.c_str(), -1);
+  const std::string key = lower;
+  g_free(lower);
+  std::lock_guard lock(mutex_);
+  auto request = request_headers_.find(path);
+  if (request == request_headers_.end()) return std::nullopt;
+  auto header = request->second.find(key);
+  if (header == request->second.end()) return std::nullopt;
+  return header->second;
 }
 
 void LoopbackServer::clear() {

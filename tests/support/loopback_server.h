@@ -59,6 +59,9 @@ class LoopbackServer {
   void clear();
   // How many requests reached the server's handler so far.
   size_t requests();
+  // The header `name` (any case) of the latest request for `path`; none when no request for it
+  // came or it had no such header.
+  std::optional<std::string> request_header(const std::string& path, const std::string& name);
 
  private:
   struct Page {
@@ -81,6 +84,7 @@ class LoopbackServer {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::map<std::string, Page> pages_;
+  std::map<std::string, std::map<std::string, std::string>> request_headers_;  // names in lower case
   std::deque<nlohmann::json> reports_;
   size_t refusals_ = 0;
   std::string last_report_;

@@ -17,13 +17,16 @@ TEST(SignInPage, OnlyACancelledSignInOfAWebAddressGetsThePage) {
     Kind kind;
     std::string url;
     std::optional<std::string> page;
+    std::string proxy = {};
   };
   const Case cases[] = {
-      {Kind::SignIn, "http://intranet.example.com:8080/login?next=/a b",
+      // The proxy's own question has its page elsewhere.
+      {Kind::CredentialsDeclined, "https://auth.nuvel.com/", std::nullopt, "proxy.example:3128"},
+      {Kind::CredentialsDeclined, "http://intranet.example.com:8080/login?next=/a b",
        "corvel://localhost/sign-in-needed.html?address=http%3A%2F%2Fintranet.example.com%3A8080%2Flogin%3Fnext%3D%2Fa%20b"},
-      {Kind::SignIn, "HTTPS://auth.nuvel.com/", "corvel://localhost/sign-in-needed.html?address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
-      {Kind::SignIn, "corvel://localhost/index.html", std::nullopt},
-      {Kind::SignIn, "file:///etc/passwd", std::nullopt},
+      {Kind::CredentialsDeclined, "HTTPS://auth.nuvel.com/", "corvel://localhost/sign-in-needed.html?address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
+      {Kind::CredentialsDeclined, "corvel://localhost/index.html", std::nullopt},
+      {Kind::CredentialsDeclined, "file:///etc/passwd", std::nullopt},
       {Kind::Network, "https://auth.nuvel.com/", std::nullopt},
       {Kind::Other, "https://auth.nuvel.com/", std::nullopt},
   };
@@ -31,6 +34,7 @@ TEST(SignInPage, OnlyACancelledSignInOfAWebAddressGetsThePage) {
     corvel::LoadFailure failure;
     failure.kind = c.kind;
     failure.url = c.url;
+    failure.proxy = c.proxy;
     EXPECT_EQ(nuvel::sign_in_page(failure), c.page) << c.url;
   }
 }

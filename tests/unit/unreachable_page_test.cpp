@@ -1,4 +1,5 @@
 #include "app/unreachable_page.h"
+#include "app/retry_delay.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -19,6 +20,17 @@ LoadFailure failure(Kind kind, std::string url, std::vector<Problem> problems = 
   return f;
 }
 
+LoadFailure declined(std::string url, std::string proxy) {
+  LoadFailure f = failure(Kind::CredentialsDeclined, std::move(url));
+  f.proxy = std::move(proxy);
+  return f;
+}
+
+LoadFailure after(LoadFailure f, std::string shown_url) {
+  f.shown_url = std::move(shown_url);
+  return f;
+}
+
 LoadFailure proxy_refusal(std::string url, std::string proxy, unsigned status) {
   LoadFailure f = failure(Kind::Proxy, std::move(url));
   f.proxy = std::move(proxy);
@@ -32,9 +44,19 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
     std::optional<std::string> page;
   } cases[] = {
       {failure(Kind::Network, "https://auth.nuvel.com/"),
-       "corvel://localhost/unreachable.html?problem=network&address=https%3A%2F%2Fauth.nuvel.com%2F"},
+       "corvel://localhost/unreachable.html?problem=network&address=https%3A%2F%2Fauth.nuvel.com%2F&retry-in=5"},
       {failure(Kind::Network, "http://127.0.0.1:8000/a?b=c&d#e"),
-       "corvel://localhost/unreachable.html?problem=network&address=http%3A%2F%2F127.0.0.1%3A8000%2Fa%3Fb%3Dc%26d%23e"},
+       "corvel://localhost/unreachable.html?problem=network&address=http%3A%2F%2F127.0.0.1%3A8000%2Fa%3Fb%3Dc%26d%23e"
+       "&retry-in=5"},
+      // After a failed try of the page's own, it waits twice as long.
+      {after(failure(Kind::Network, "https://auth.nuvel.com/"),
+             "corvel://localhost/unreachable.html?problem=network&address=x&retry-in=20&retried-after=20"),
+       "corvel://localhost/unreachable.html?problem=network&address=https%3A%2F%2Fauth.nuvel.com%2F&retry-in=40"},
+      {declined("https://auth.nuvel.com/", "http://proxy.corp:3128"),
+       "corvel://localhost/unreachable.html?problem=proxy-sign-in&proxy=http%3A%2F%2Fproxy.corp%3A3128"
+       "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
+      // A server's own question for credentials is the sign-in page's: the web engine goes on.
+      {declined("https://auth.nuvel.com/", ""), std::nullopt},
       {failure(Kind::Tls, "https://auth.nuvel.com/", {Problem::UnknownCa, Problem::Expired}),
        "corvel://localhost/unreachable.html?problem=certificate&certificate=unknown-ca,expired"
        "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
@@ -53,6 +75,35 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
   for (const Case& c : cases) {
     EXPECT_EQ(nuvel::unreachable_page(c.failure), c.page) << c.failure.url;
   }
+}
+
+TEST(RetryDelay, StartsAt5sDoublesAfterEachOwnFailedTryAndStopsAt5min) {
+  const std::string page = "corvel://localhost/unreachable.html?problem=network&address=a&retry-in=5";
+  struct Case {
+    std::string shown_url;
+    unsigned delay;
+  } cases[] = {
+      {"", 5},
+      {"https://auth.nuvel.com/", 5},
+      // The user's try (or the network's return): no mark, so it starts over.
+      {page, 5},
+      {page + "&retried-after=5", 10},
+      {page + "&retried-after=10#top", 20},
+      {page + "&retried-after=160", 300},
+      {page + "&retried-after=300", 300},
+      {page + "&retried-after=99999999999999999999", 5},  // out of range: no number
+      {page + "&retried-after=18446744073709551615", 300},
+      {page + "&retried-after=0", 5},
+      // Shorter than any delay the product gives: a page's own doing, taken as the first.
+      {page + "&retried-after=1#6=x", 10},
+      {page + "&retried-after=-5", 5},
+      {page + "&retried-after=5s", 5},
+      {page + "&retried-after=", 5},
+      // Only the product's own page marks its tries.
+      {"https://auth.nuvel.com/unreachable.html?retried-after=40", 5},
+      {"corvel://localhost/unreachable.htmlx?retried-after=40", 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nuvel::retry_delay(c.shown_url), c.delay) << c.shown_url;
 }
 
 TEST(LoadFailureKind, CancelledLoadsAreNoFailures) {
@@ -85,7 +136,8 @@ TEST(LoadFailureKind, CancelledLoadsAreNoFailures) {
 }
 
 // A load some response decision stopped that was not the engine's: only an error status on the
-// way to a secure address through a proxy is the proxy's refusal (it answered the CONNECT).
+// way to a secure address through a proxy is the proxy's refusal (it answered the CONNECT); its
+// demand for credentials is one the user declined.
 TEST(InterruptedLoadKind, AnErrorStatusThroughAProxyToASecureAddressIsTheProxysRefusal) {
   struct Case {
     std::string url;
@@ -100,6 +152,9 @@ TEST(InterruptedLoadKind, AnErrorStatusThroughAProxyToASecureAddressIsTheProxysR
       {"https://auth.nuvel.com/", std::nullopt, "http://127.0.0.1:3128", Kind::Other},
       // A plain address through a proxy gets the proxy's error page as its response.
       {"http://auth.nuvel.com/", 502, "http://127.0.0.1:3128", Kind::Other},
+      // A proxy still demanding credentials, on either kind of address, asked once and was declined.
+      {"http://auth.nuvel.com/", 407, "http://127.0.0.1:3128", Kind::CredentialsDeclined},
+      {"https://auth.nuvel.com/", 407, "http://127.0.0.1:3128", Kind::CredentialsDeclined},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(corvel::interrupted_load_kind(c.url, c.status, c.proxy), c.kind) << c.url << " " << c.proxy;
