@@ -1,7 +1,5 @@
 #include "engine/manager/navigation_policy.h"
 
-#include <glib.h>
-
 #include <atomic>
 #include <map>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "engine/manager/window_builder.h"
 #include "engine/url/address_for_log.h"
 #include "engine/webview/open_outside.h"
+#include "runtime/desktop/engine_texts.h"
 #include "runtime/log.h"
 
 namespace corvel {
@@ -32,13 +31,10 @@ bool is_form(NavigationType type) {
 std::string refusal_notice(const NavigationRequest& request) {
   std::string origin = window_origin(request.url);
   if (origin == "null") origin = address_for_log(request.url);
-  const char* text = is_form(request.type)
-                         ? g_dgettext("corvel", "The form was not sent: %s is not one of the sites this application trusts.")
-                         : g_dgettext("corvel", "%s was not opened: it is not one of the sites this application trusts.");
-  gchar* notice = g_strdup_printf(text, origin.c_str());
-  std::string out = notice;
-  g_free(notice);
-  return out;
+  return is_form(request.type)
+             ? engine_text_format("The form was not sent: %s is not one of the sites this application trusts.",
+                                  origin.c_str())
+             : engine_text_format("%s was not opened: it is not one of the sites this application trusts.", origin.c_str());
 }
 
 void show_refusal(WebviewDispatch& webview, const NavigationRequest& request) {
