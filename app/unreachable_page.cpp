@@ -45,6 +45,8 @@ std::optional<std::string> unreachable_page(const corvel::LoadFailure& failure) 
   std::string page = kPage;
   if (failure.kind == Kind::Network) {
     page += "?problem=network";
+  } else if (failure.kind == Kind::ClientCertificate) {
+    page += std::string("?problem=client-certificate&refused=") + (failure.certificate_presented ? "1" : "0");
   } else if (failure.kind == Kind::Proxy) {
     page += "?problem=proxy&proxy=" + escaped(failure.proxy) + "&status=" + std::to_string(failure.http_status);
   } else {

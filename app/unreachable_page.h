@@ -2,7 +2,8 @@
 // What the product shows when its sign-in page cannot be loaded: its own embedded page, which
 // says why in plain words, names the address it tried and offers to try again. A certificate
 // failure shows the certificate's problems and nothing of the page; there is no way past it. A
-// proxy's refusal names the proxy and what it answered.
+// proxy's refusal names the proxy and what it answered. A server that wants a certificate of the
+// user's gets a page of its own, which names the site and offers to choose one.
 #include <optional>
 #include <string>
 

@@ -62,6 +62,7 @@ struct WebviewNative {
     bool interrupted_by_engine = false;
     std::optional<unsigned> status;
     bool attachment = false;
+    bool certificate_presented = false;  // a client certificate was offered to the server
   } main_load;
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;

@@ -109,6 +109,9 @@ struct LoadFailure {
     Network,  // no network, unknown host, refused connection, timeout, broken transport
     Tls,      // the server's certificate was not accepted
     Proxy,    // the proxy the address goes through refused to connect to it
+    // The server wants a certificate of the user's (mutual TLS, a smart card) and got none, or
+    // refused the one it got.
+    ClientCertificate,
     Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
   };
   enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };
@@ -118,6 +121,7 @@ struct LoadFailure {
   std::vector<CertificateProblem> certificate_problems;  // Tls only
   std::string proxy;         // Proxy only: the proxy's address
   unsigned http_status = 0;  // Proxy only: the status it answered
+  bool certificate_presented = false;  // ClientCertificate only: one was offered and refused
 };
 
 // The web engine's process that ran a webview's page ended.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/webview/client_certificate_refusal.h"
 #include "runtime/webview/eval_script.h"
 #include "runtime/log.h"
 #include "runtime/native_data.h"
@@ -98,6 +99,8 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* faili
   failure.kind = *kind;
   failure.url = failing_uri;
   failure.message = error ? error->message : "";
+  if (failure.kind == LoadFailure::Kind::ClientCertificate)
+    failure.certificate_presented = WebviewNative::of(view) && WebviewNative::of(view)->main_load.certificate_presented;
   return replace_with_handler_page(view, failure);
 }
 
@@ -161,7 +164,8 @@ std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {
     return LoadFailure::Kind::Network;
   }
   if (error->domain == G_RESOLVER_ERROR || error->domain == SOUP_SESSION_ERROR) return LoadFailure::Kind::Network;
-  if (error->domain == G_TLS_ERROR) return LoadFailure::Kind::Tls;
+  if (error->domain == G_TLS_ERROR)
+    return is_client_certificate_refusal(error) ? LoadFailure::Kind::ClientCertificate : LoadFailure::Kind::Tls;
   return LoadFailure::Kind::Other;
 }
 

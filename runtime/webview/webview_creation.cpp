@@ -9,6 +9,7 @@
 #include "runtime/webview/page_opened_view.h"
 #include "runtime/webview/proxy_url.h"
 #include "runtime/webview/sandbox.h"
+#include "runtime/dialogs/client_certificates.h"
 #include "runtime/dialogs/proxy_credentials.h"
 #include "runtime/dialogs/unresponsive_dialog.h"
 #include "runtime/scheme/scheme_request.h"
@@ -93,6 +94,7 @@ void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
   connect_web_process_termination(view);
   watch_responsiveness(view);
   ask_for_proxy_credentials(view);
+  answer_client_certificate_requests(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));
