@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/app_process.h"
 #include "tests/support/command.h"
@@ -99,7 +100,15 @@ class ClientCertificates : public ::testing::Test {
     keys(chooser, "key alt+a");
     x11::WindowInfo files = x11::wait_for_window("Add a certificate");
     keys(files, "key ctrl+l type --delay 10 " + path);
-    x11::xdotool("key Return");
+    // The chooser takes a typed path once it has looked at its folder, which it does in the
+    // background: until then Return does nothing, so it is pressed until the chooser goes.
+    corvel_test::eventually(
+        "the file chooser to take the typed path " + path,
+        [&] {
+          x11::xdotool("key Return");
+          return !x11::find_window("Add a certificate");
+        },
+        [](bool gone) { return gone; }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
   }
 
   static void close(AppProcess& app) {
