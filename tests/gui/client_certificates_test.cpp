@@ -120,6 +120,15 @@ class ClientCertificates : public ::testing::Test {
   static inline AppProcess* server_ = nullptr;
 };
 
+// The product's dialog with this title; one that does not come fails with what the product wrote.
+x11::WindowInfo dialog(AppProcess& app, const std::string& title) {
+  try {
+    return x11::wait_for_window(title);
+  } catch (const corvel_test::WaitTimedOut& timed_out) {
+    throw corvel_test::WaitTimedOut(std::string(timed_out.what()) + "; the product wrote: " + app.out() + app.err());
+  }
+}
+
 // A new mapped window with this title, other than `old`.
 x11::WindowInfo wait_for_new_window(const std::string& title, unsigned long old) {
   return corvel_test::eventually(
@@ -132,7 +141,7 @@ TEST_F(ClientCertificates, ATokensCertificateIsChosenWithReturnAndItsPinTypedAft
   TempDir data_home;
   const size_t before = seen("Alice Token");
   auto app = start(data_home);
-  x11::WindowInfo chooser = x11::wait_for_window(kChooser);
+  x11::WindowInfo chooser = dialog(*app, kChooser);
   EXPECT_EQ(chooser.transient_for, x11::wait_for_window("Nuvel Auth").id);
   // It names the site, and lists the token's certificates: the expired one greyed.
   auto listed = corvel_test::atspi(app->pid(), {"find", "label", "The site " + kSite + " asks for a certificate to sign you in.",
@@ -142,7 +151,7 @@ TEST_F(ClientCertificates, ATokensCertificateIsChosenWithReturnAndItsPinTypedAft
   // The valid one is selected, whichever comes first.
   keys(chooser, "key Return");
 
-  x11::WindowInfo pin = x11::wait_for_window(kPin);
+  x11::WindowInfo pin = dialog(*app, kPin);
   auto named = corvel_test::atspi(
       app->pid(), {"find", "label", "Enter the PIN of \u201cCorvel Test Token\u201d to use its certificate."});
   EXPECT_EQ(named.status, 0) << named.output;
@@ -164,7 +173,7 @@ TEST_F(ClientCertificates, ATokensCertificateIsChosenWithReturnAndItsPinTypedAft
 TEST_F(ClientCertificates, EscapeShowsTheNeedsACertificatePageWhichOffersTheChooserAgain) {
   TempDir data_home;
   auto app = start(data_home);
-  keys(x11::wait_for_window(kChooser), "key Escape");
+  keys(dialog(*app, kChooser), "key Escape");
   // The product's own page, told that nothing was given: an application's failure of its own kind.
   EXPECT_TRUE(app->wait_for_out("showing " + kNeedsCertificate + "&refused=0&address=https%3A%2F%2F127.0.0.1%3A" +
                                 std::to_string(NUVEL_TLS_TEST_PORT) + "%2F"))
@@ -177,8 +186,24 @@ TEST_F(ClientCertificates, EscapeShowsTheNeedsACertificatePageWhichOffersTheChoo
 
   auto pressed = corvel_test::atspi(app->pid(), {"press", "push button", "Choose a certificate"});
   ASSERT_EQ(pressed.status, 0) << pressed.output;
-  keys(x11::wait_for_window(kChooser), "key Escape");
+  keys(dialog(*app, kChooser), "key Escape");
   EXPECT_TRUE(app->wait_for_out("showing " + kNeedsCertificate, 2)) << app->out() << app->err();
+  close(*app);
+}
+
+TEST_F(ClientCertificates, ACertificateTheServerRefusesShowsThePageSayingSo) {
+  TempDir data_home;
+  auto app = start(data_home);
+  x11::WindowInfo chooser = dialog(*app, kChooser);
+  add_from_file(chooser, file("eve-with-key.pem"));
+  auto added = corvel_test::atspi(app->pid(), {"find", "label", "CN=Eve Stranger"});
+  ASSERT_EQ(added.status, 0) << added.output;
+  keys(chooser, "key alt+s");
+  // The server's alert about it, not a fault of the server's certificate.
+  EXPECT_TRUE(app->wait_for_out("showing " + kNeedsCertificate + "&refused=1")) << app->out() << app->err();
+  auto page = corvel_test::atspi(app->pid(), {"find", "heading", "This sign-in needs a certificate"});
+  ASSERT_EQ(page.status, 0) << page.output;
+  x11::screenshot("/tmp/nuvel-certificate-refused.png");
   close(*app);
 }
 
@@ -186,9 +211,9 @@ TEST_F(ClientCertificates, APasswordProtectedFileIsAddedWithItsPasswordAskedOnce
   TempDir data_home;
   const size_t before = seen("Bob File");
   auto app = start(data_home);
-  x11::WindowInfo chooser = x11::wait_for_window(kChooser);
+  x11::WindowInfo chooser = dialog(*app, kChooser);
   add_from_file(chooser, file("bob.p12"));
-  x11::WindowInfo password = x11::wait_for_window("Certificate password");
+  x11::WindowInfo password = dialog(*app, "Certificate password");
   keys(password, "type --delay 10 p12-secret");
   x11::xdotool("key Return");
   // Added and selected: Return presents it.
@@ -203,7 +228,7 @@ TEST_F(ClientCertificates, ARememberedCertificateAnswersWithoutADialogAlsoAfterA
   TempDir data_home;
   const size_t before = seen("Carol File");
   auto app = start(data_home);
-  x11::WindowInfo chooser = x11::wait_for_window(kChooser);
+  x11::WindowInfo chooser = dialog(*app, kChooser);
   add_from_file(chooser, file("carol-with-key.pem"));
   auto added = corvel_test::atspi(app->pid(), {"find", "label", "CN=Carol File"});
   ASSERT_EQ(added.status, 0) << added.output;
@@ -226,7 +251,7 @@ TEST_F(ClientCertificates, ARememberedCertificateAnswersWithoutADialogAlsoAfterA
   // A remembered certificate that has gone is asked for again.
   std::filesystem::remove(file("carol-with-key.pem"));
   auto gone = start(data_home);
-  keys(x11::wait_for_window(kChooser), "key Escape");
+  keys(dialog(*gone, kChooser), "key Escape");
   EXPECT_TRUE(gone->wait_for_out("showing " + kNeedsCertificate)) << gone->out() << gone->err();
   close(*gone);
 }

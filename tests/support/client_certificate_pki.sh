@@ -3,7 +3,8 @@
 # 127.0.0.1, the system's trusted authorities with the test one added (bundle.pem), and client
 # certificates of the authority's: "Alice Token" (valid) and "Old Token" (expired) on a SoftHSM
 # token "Corvel Test Token" (PIN 1234) under DIR/softhsm2.conf, "Bob File" in a PKCS#12 file with
-# the password "p12-secret", and "Carol File" in a PEM file with its key and no password.
+# the password "p12-secret", "Carol File" in a PEM file with its key and no password, and "Eve
+# Stranger", self-signed, which the server does not accept.
 set -euo pipefail
 dir=$1
 cd "$dir"
@@ -48,6 +49,8 @@ quiet openssl ca -batch -config ca.conf -in old.csr -out old.pem -notext \
 
 quiet openssl pkcs12 -export -in bob.pem -inkey bob.key -passout pass:p12-secret -out bob.p12
 cat carol.pem carol.key >carol-with-key.pem
+quiet openssl req -x509 -newkey rsa:2048 -nodes -days 10 -subj "/CN=Eve Stranger" -keyout eve.key -out eve.pem
+cat eve.pem eve.key >eve-with-key.pem
 
 # The token, found through p11-kit's registration of SoftHSM.
 mkdir -p tokens
