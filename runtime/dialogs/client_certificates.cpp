@@ -141,7 +141,8 @@ void decide(WebKitWebView* view, const std::string& site, std::vector<UserCertif
         answer_waiting(view, site, certificate);
         return;
       }
-      log::info(kTarget, "the certificate remembered for " + site + " is gone; asking for another");
+      // Gone, or a file that wants its password again: the user picks.
+      log::info(kTarget, "the certificate remembered for " + site + " cannot be used as it is; asking");
     }
   }
   open_chooser(view, site, std::move(found));
