@@ -291,18 +291,21 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
 
 // A site that refused the certificate it was given is asked about anew next time.
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
-  if (!failing_uri || !is_client_certificate_refusal(error)) return FALSE;
+  WebviewNative* native = WebviewNative::of(view);
+  // The server's alert, or (TLS 1.3) the connection it closed after the certificate was presented.
+  const bool presented = native && native->main_load.certificate_presented;
+  const bool stopped = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+                       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  const bool broken = error && !stopped && (error->domain == G_IO_ERROR || error->domain == WEBKIT_NETWORK_ERROR);
+  if (!failing_uri || !presented || !(is_client_certificate_refusal(error) || broken)) return FALSE;
   GUri* uri = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr);
   if (!uri) return FALSE;
   int port = g_uri_get_port(uri);
   const std::string site = std::string(g_uri_get_host(uri) ? g_uri_get_host(uri) : "") + ":" +
                            std::to_string(port > 0 ? port : 443);
   g_uri_unref(uri);
-  WebviewNative* native = WebviewNative::of(view);
-  if (native && native->main_load.certificate_presented) {
-    session().chosen.erase(site);
-    session().refused.insert(site);
-  }
+  session().chosen.erase(site);
+  session().refused.insert(site);
   return FALSE;
 }
 
@@ -310,7 +313,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
 
 void answer_client_certificate_requests(WebKitWebView* view) {
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
-  // Before the load-failure handler, which may take the failure up and replace the page.
+  // Connected before the load-failure handler, which takes failures up and ends the signal.
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
 }
 

@@ -86,6 +86,16 @@ std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::s
   return failure;
 }
 
+// A server refusing a certificate it was given: under TLS 1.3 it does so after the handshake, and
+// its alert can be lost to the connection it closes, so a broken connection right after a
+// certificate was presented is that refusal too.
+void apply_client_certificate_refusal(WebKitWebView* view, LoadFailure& failure) {
+  WebviewNative* native = WebviewNative::of(view);
+  const bool presented = native && native->main_load.certificate_presented;
+  if (failure.kind == LoadFailure::Kind::Network && presented) failure.kind = LoadFailure::Kind::ClientCertificate;
+  if (failure.kind == LoadFailure::Kind::ClientCertificate) failure.certificate_presented = presented;
+}
+
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error, gpointer) {
   // A failure after the commit leaves a partly shown page, which stays as it is.
   if (event != WEBKIT_LOAD_STARTED || !failing_uri || !parses_as_url(failing_uri)) return FALSE;
@@ -99,8 +109,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* faili
   failure.kind = *kind;
   failure.url = failing_uri;
   failure.message = error ? error->message : "";
-  if (failure.kind == LoadFailure::Kind::ClientCertificate)
-    failure.certificate_presented = WebviewNative::of(view) && WebviewNative::of(view)->main_load.certificate_presented;
+  apply_client_certificate_refusal(view, failure);
   return replace_with_handler_page(view, failure);
 }
 

@@ -89,12 +89,13 @@ void register_schemes(const std::shared_ptr<RuntimeContext>& runtime, const Chos
 }
 
 void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
+  // First: it watches failed loads that the page handlers' load-failure handler then takes up.
+  answer_client_certificate_requests(view);
   if (native.handlers.ipc_handler) connect_script_messages(view, webkit_web_view_get_user_content_manager(view));
   connect_page_handlers(view, native);
   connect_web_process_termination(view);
   watch_responsiveness(view);
   ask_for_proxy_credentials(view);
-  answer_client_certificate_requests(view);
   if (native.handlers.attributes.drag_drop_enabled) connect_drag_drop(view);
   connect_back_forward_buttons(view);
   watch_local_file_links(view, webkit_web_view_get_user_content_manager(view));
