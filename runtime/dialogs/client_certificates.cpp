@@ -182,16 +182,17 @@ void list_and_decide(WebKitWebView* view, const std::string& site) {
 
 // The web engine gave up on a waiting request (the load was stopped).
 void on_request_cancelled(WebKitAuthenticationRequest* request, gpointer) {
-  for (auto& [site, waiting] : session().waiting) {
-    auto& requests = waiting.requests;
+  for (auto site = session().waiting.begin(); site != session().waiting.end(); ++site) {
+    auto& requests = site->second.requests;
     for (auto at = requests.begin(); at != requests.end(); ++at) {
       if (*at != request) continue;
       requests.erase(at);
       g_signal_handlers_disconnect_by_func(request, gpointer(on_request_cancelled), nullptr);
       g_object_unref(request);
       if (requests.empty()) {
-        if (waiting.dialog) gtk_widget_destroy(waiting.dialog);
+        GtkWidget* dialog = site->second.dialog;
         session().waiting.erase(site);
+        if (dialog) gtk_widget_destroy(dialog);
       }
       return;
     }
