@@ -51,6 +51,8 @@ std::optional<std::string> unreachable_page(const corvel::LoadFailure& failure) 
     page += "?problem=network";
   } else if (failure.kind == Kind::CredentialsDeclined) {
     page += "?problem=proxy-sign-in&proxy=" + escaped(failure.proxy);
+  } else if (failure.kind == Kind::ClientCertificate) {
+    page += std::string("?problem=client-certificate&refused=") + (failure.certificate_presented ? "1" : "0");
   } else if (failure.kind == Kind::Proxy) {
     page += "?problem=proxy&proxy=" + escaped(failure.proxy) + "&status=" + std::to_string(failure.http_status);
   } else {

@@ -3,7 +3,8 @@
 // says why in plain words, names the address it tried and offers to try again. A certificate
 // failure shows the certificate's problems and nothing of the page; there is no way past it. A
 // proxy's refusal names the proxy and what it answered; so does a proxy's question for a user name
-// and password that the user declined, and Retry asks it again.
+// and password that the user declined. A server that wants a certificate of the user's gets a page
+// of its own, which names the site and offers to choose one.
 #include <optional>
 #include <string>
 

@@ -65,6 +65,7 @@ struct WebviewNative {
     bool committed = false;
     // The user declined credentials it asked for: how it ends, whatever WebKit reports.
     std::optional<LoadFailure> declined;
+    bool certificate_presented = false;  // a client certificate was offered to the server
   } main_load;
   // A web process that stopped answering: the wait before the dialog, and the dialog.
   guint unresponsive_timer = 0;

@@ -116,6 +116,9 @@ struct LoadFailure {
     Tls,      // the server's certificate was not accepted
     Proxy,    // the proxy the address goes through refused to connect to it
     CredentialsDeclined,  // a user name and password were asked for it (by its proxy or its server) and not given
+    // The server wants a certificate of the user's (mutual TLS, a smart card) and got none, or
+    // refused the one it got.
+    ClientCertificate,
     Other,    // anything else the web engine reports (unsupported scheme, missing file, ...)
   };
   enum class CertificateProblem { UnknownCa, BadIdentity, NotActivated, Expired, Revoked, Insecure, Other };
@@ -127,6 +130,7 @@ struct LoadFailure {
   unsigned http_status = 0;  // Proxy only: the status it answered
   std::string realm;         // CredentialsDeclined only: what the credentials were for, as the asker named it
   std::string shown_url;     // the page still on show (the failed load never replaced it); empty for none
+  bool certificate_presented = false;  // ClientCertificate only: one was offered and refused
 };
 
 // The web engine's process that ran a webview's page ended.

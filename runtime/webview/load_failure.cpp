@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/webview/client_certificate_refusal.h"
 #include "runtime/webview/eval_script.h"
 #include "runtime/log.h"
 #include "runtime/native_data.h"
@@ -96,6 +97,16 @@ std::optional<LoadFailure> interrupted_failure(WebKitWebView* view, const std::s
   return failure;
 }
 
+// A server refusing a certificate it was given: under TLS 1.3 it does so after the handshake, and
+// its alert can be lost to the connection it closes, so a broken connection right after a
+// certificate was presented is that refusal too.
+void apply_client_certificate_refusal(WebKitWebView* view, LoadFailure& failure) {
+  WebviewNative* native = WebviewNative::of(view);
+  const bool presented = native && native->main_load.certificate_presented;
+  if (failure.kind == LoadFailure::Kind::Network && presented) failure.kind = LoadFailure::Kind::ClientCertificate;
+  if (failure.kind == LoadFailure::Kind::ClientCertificate) failure.certificate_presented = presented;
+}
+
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error, gpointer) {
   // A failure after the commit leaves a partly shown page, which stays as it is.
   if (event != WEBKIT_LOAD_STARTED || !failing_uri || !parses_as_url(failing_uri)) return FALSE;
@@ -114,6 +125,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* faili
   failure.kind = *kind;
   failure.url = failing_uri;
   failure.message = error ? error->message : "";
+  apply_client_certificate_refusal(view, failure);
   return replace_with_handler_page(view, failure);
 }
 
@@ -211,7 +223,8 @@ std::optional<LoadFailure::Kind> load_failure_kind(const GError* error) {
     return LoadFailure::Kind::Network;
   }
   if (error->domain == G_RESOLVER_ERROR || error->domain == SOUP_SESSION_ERROR) return LoadFailure::Kind::Network;
-  if (error->domain == G_TLS_ERROR) return LoadFailure::Kind::Tls;
+  if (error->domain == G_TLS_ERROR)
+    return is_client_certificate_refusal(error) ? LoadFailure::Kind::ClientCertificate : LoadFailure::Kind::Tls;
   return LoadFailure::Kind::Other;
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/webview/page_opened_view.h"
 #include "runtime/webview/proxy_url.h"
 #include "runtime/webview/sandbox.h"
+#include "runtime/dialogs/client_certificates.h"
 #include "runtime/dialogs/proxy_credentials.h"
 #include "runtime/dialogs/site_credentials.h"
 #include "runtime/dialogs/unresponsive_dialog.h"
@@ -89,6 +90,8 @@ void register_schemes(const std::shared_ptr<RuntimeContext>& runtime, const Chos
 }
 
 void connect_handlers(WebKitWebView* view, const WebviewNative& native) {
+  // First: it watches failed loads that the page handlers' load-failure handler then takes up.
+  answer_client_certificate_requests(view);
   if (native.handlers.ipc_handler) connect_script_messages(view, webkit_web_view_get_user_content_manager(view));
   connect_page_handlers(view, native);
   connect_web_process_termination(view);

@@ -38,6 +38,12 @@ LoadFailure proxy_refusal(std::string url, std::string proxy, unsigned status) {
   return f;
 }
 
+LoadFailure client_certificate(std::string url, bool presented) {
+  LoadFailure f = failure(Kind::ClientCertificate, std::move(url));
+  f.certificate_presented = presented;
+  return f;
+}
+
 TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
   struct Case {
     LoadFailure failure;
@@ -65,6 +71,12 @@ TEST(UnreachablePage, NamesTheProblemAndTheEscapedAddress) {
        "unreachable.html?problem=certificate&certificate=other&address=HTTPS%3A%2F%2Fauth.nuvel.com%2F"},
       {proxy_refusal("https://auth.nuvel.com/", "http://proxy.corp:3128", 502),
        "corvel://localhost/unreachable.html?problem=proxy&proxy=http%3A%2F%2Fproxy.corp%3A3128&status=502"
+       "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
+      {client_certificate("https://127.0.0.1:8443/sign-in?x=1", false),
+       "corvel://localhost/unreachable.html?problem=client-certificate&refused=0"
+       "&address=https%3A%2F%2F127.0.0.1%3A8443%2Fsign-in%3Fx%3D1"},
+      {client_certificate("https://auth.nuvel.com/", true),
+       "corvel://localhost/unreachable.html?problem=client-certificate&refused=1"
        "&address=https%3A%2F%2Fauth.nuvel.com%2F"},
       // The web engine's own handling: not about reaching a server, or not a web address.
       {failure(Kind::Other, "https://auth.nuvel.com/"), std::nullopt},
@@ -133,6 +145,41 @@ TEST(LoadFailureKind, CancelledLoadsAreNoFailures) {
     EXPECT_EQ(corvel::load_failure_kind(error), c.kind) << g_quark_to_string(c.domain) << " " << c.code;
     g_error_free(error);
   }
+}
+
+// The server's own alerts about the user's certificate are a kind of their own; the same words
+// from anywhere but the server, and alerts about anything else, stay what they were.
+TEST(LoadFailureKind, TheServersAlertsAboutTheUsersCertificateAreAClientCertificateFailure) {
+  struct Case {
+    int code;
+    const char* message;
+    Kind kind;
+  } cases[] = {
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Certificate is required", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Certificate is required.", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Certificate is bad", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: CA is unknown", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Unknown certificate", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Certificate was revoked", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Certificate is expired", Kind::ClientCertificate},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Access was denied", Kind::ClientCertificate},
+      {G_TLS_ERROR_CERTIFICATE_REQUIRED, "TLS connection peer did not send a certificate", Kind::ClientCertificate},
+      // Not about the user's certificate, or not the server's word.
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Handshake failed", Kind::Tls},
+      {G_TLS_ERROR_MISC, "Peer sent fatal TLS alert: Protocol version is not supported", Kind::Tls},
+      {G_TLS_ERROR_BAD_CERTIFICATE, "Unacceptable TLS certificate", Kind::Tls},
+      {G_TLS_ERROR_MISC, "Certificate is required", Kind::Tls},
+      {G_TLS_ERROR_MISC, "", Kind::Tls},
+  };
+  for (const Case& c : cases) {
+    GError* error = g_error_new_literal(G_TLS_ERROR, c.code, c.message);
+    EXPECT_EQ(corvel::load_failure_kind(error), c.kind) << c.message;
+    g_error_free(error);
+  }
+  // The same words in another error domain are no TLS failure at all.
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "Peer sent fatal TLS alert: Certificate is bad");
+  EXPECT_EQ(corvel::load_failure_kind(error), Kind::Network);
+  g_error_free(error);
 }
 
 // A load some response decision stopped that was not the engine's: only an error status on the
