@@ -64,6 +64,9 @@ class Builder {
   Builder& channel_interceptor(WebviewManager::ChannelInterceptor interceptor);
   // Where pages may go: navigations and new-window requests of every webview.
   Builder& navigation_policy(NavigationPolicy policy);
+  /// What pages may use (notifications, location, camera, ...); members left empty keep the
+  /// default policy's (refuse without asking).
+  Builder& permission_policy(PermissionPolicy policy);
 
   const std::string& invoke_key() const { return invoke_key_; }
 
@@ -81,6 +84,7 @@ class Builder {
   WebProcessTerminatedHandler on_web_process_terminated_;
   WebviewManager::ChannelInterceptor channel_interceptor_;
   std::optional<NavigationPolicy> navigation_policy_;
+  PermissionPolicy permission_policy_ = default_permission_policy();
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::function<void(StateManager&)>> state_;
   std::map<std::string, SchemeHandler> uri_scheme_protocols_;
