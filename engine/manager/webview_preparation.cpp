@@ -121,12 +121,6 @@ void install_new_window_handler(const std::shared_ptr<AppManager>& manager, Pend
   };
 }
 
-// The application-local data directory as the path resolver computes it.
-EngineResult<std::filesystem::path> local_data_dir(AppManager& manager) {
-  auto env = manager.state().try_get<Env>();
-  return app_dirs::app_local_data_dir({manager.config(), env ? *env : Env{}, manager.package_info().crate_name});
-}
-
 // The configured directory, else the application-local data directory; created when missing.
 EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes& attributes) {
   if (!attributes.data_directory) {
@@ -148,6 +142,12 @@ EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes
 }
 
 }  // namespace
+
+EngineResult<std::filesystem::path> local_data_dir(AppManager& manager) {
+  auto env = manager.state().try_get<Env>();
+  return app_dirs::app_local_data_dir({manager.config(), env ? *env : Env{}, manager.package_info().crate_name});
+}
+
 
 EngineResult<std::string> url_to_load(const WebviewUrl& url) {
   const bool app_path = url.kind == WebviewUrl::Kind::AppPath;

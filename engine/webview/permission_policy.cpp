@@ -59,7 +59,7 @@ class NotingTarget : public PermissionReply::Target {
 PermissionPolicy default_permission_policy() {
   return {[](const Webview&, const PermissionRequest&, PermissionReply reply) { reply.deny(); },
           [](const Webview&, const PermissionRequest&) { return PermissionState::Prompt; },
-          [] { return NotificationDecisions{}; }};
+          [](AppManager&) { return NotificationDecisions{}; }};
 }
 
 const char* permission_kind_name(PermissionKind kind) {
@@ -111,7 +111,7 @@ void install_permission_handlers(const std::shared_ptr<AppManager>& manager, Pen
   };
   pending.notification_decisions = [weak] {
     auto m = weak.lock();
-    return m ? m->webviews().permission_policy.kept_notification_decisions() : NotificationDecisions{};
+    return m ? m->webviews().permission_policy.kept_notification_decisions(*m) : NotificationDecisions{};
   };
 }
 

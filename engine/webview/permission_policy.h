@@ -23,7 +23,7 @@ struct PermissionPolicy {
   /// What a page reading the permission's state is told, without asking anyone.
   std::function<PermissionState(const Webview&, const PermissionRequest&)> state;
   /// Notification decisions kept from earlier runs, so a page sees them before it asks.
-  std::function<NotificationDecisions()> kept_notification_decisions;
+  std::function<NotificationDecisions(AppManager&)> kept_notification_decisions;
 };
 
 /// Refuses every request without a question; reads say "prompt" until the page asks.
