@@ -165,6 +165,12 @@ class WebviewDispatch {
   virtual RuntimeResult<void> set_zoom(double factor) = 0;
   virtual RuntimeResult<void> set_background_color(std::optional<Rgba> color) = 0;
   virtual RuntimeResult<void> clear_all_browsing_data() = 0;
+  // Puts a permission question in the webview's window; `answer` hears the user once, on the
+  // main thread (a refusal when the webview goes first).
+  virtual RuntimeResult<void> ask_permission(PermissionKind kind, std::string origin,
+                                             std::function<void(bool allowed)> answer) = 0;
+  // A desktop notification for the webview's page; clicking it presents the webview's window.
+  virtual RuntimeResult<void> show_notification(std::string title, std::string body) = 0;
   virtual RuntimeResult<PhysicalPosition> position() const = 0;
   virtual RuntimeResult<PhysicalSize> size() const = 0;
 };

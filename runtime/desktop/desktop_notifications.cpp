@@ -16,7 +16,7 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 // One web notification on the desktop. The service's id arrives after the page may already have
 // closed it; it is withdrawn then.
 struct Shown {
-  WebKitNotification* notification = nullptr;  // a reference of ours
+  WebKitNotification* notification = nullptr;  // a reference of ours; none for the application's own
   GWeakRef view;
   guint32 id = 0;
   bool withdrawn = false;
@@ -34,8 +34,10 @@ Desktop& desktop() {
 
 void forget(Shown* shown) {
   if (shown->id) desktop().by_id.erase(shown->id);
-  g_signal_handlers_disconnect_by_data(shown->notification, shown);
-  g_object_unref(shown->notification);
+  if (shown->notification) {
+    g_signal_handlers_disconnect_by_data(shown->notification, shown);
+    g_object_unref(shown->notification);
+  }
   g_weak_ref_clear(&shown->view);
   delete shown;
 }
@@ -62,10 +64,11 @@ void on_service_signal(GDBusConnection*, const gchar*, const gchar*, const gchar
   Shown* shown = found->second;
   if (g_strcmp0(signal, "ActionInvoked") == 0) {
     present_window_of(shown);
-    webkit_notification_clicked(shown->notification);
+    if (shown->notification) webkit_notification_clicked(shown->notification);
   } else if (g_strcmp0(signal, "NotificationClosed") == 0) {
-    WebKitNotification* notification = WEBKIT_NOTIFICATION(g_object_ref(shown->notification));
+    WebKitNotification* notification = shown->notification ? WEBKIT_NOTIFICATION(g_object_ref(shown->notification)) : nullptr;
     forget(shown);
+    if (!notification) return;
     webkit_notification_close(notification);  // the page's onclose
     g_object_unref(notification);
   }
@@ -117,7 +120,7 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
   desktop().by_id[shown->id] = shown;
 }
 
-GVariant* notify_arguments(WebKitNotification* notification) {
+GVariant* notify_arguments(const char* title, const char* body) {
   const char* program = g_get_prgname();
   const char* name = g_get_application_name();
   GVariantBuilder actions;
@@ -127,27 +130,35 @@ GVariant* notify_arguments(WebKitNotification* notification) {
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   if (program) g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(program));
-  const char* title = webkit_notification_get_title(notification);
-  const char* body = webkit_notification_get_body(notification);
-  return g_variant_new("(susssasa{sv}i)", name ? name : "", 0u, program ? program : "", title ? title : "",
-                       body ? body : "", &actions, &hints, -1);
+  return g_variant_new("(susssasa{sv}i)", name ? name : "", 0u, program ? program : "", title, body, &actions, &hints,
+                       -1);
+}
+
+bool show(WebKitWebView* view, WebKitNotification* notification, const char* title, const char* body) {
+  GDBusConnection* bus = session_bus();
+  if (!bus) return false;
+  auto* shown = new Shown{notification ? WEBKIT_NOTIFICATION(g_object_ref(notification)) : nullptr};
+  g_weak_ref_init(&shown->view, view);
+  if (notification) g_signal_connect(notification, "closed", G_CALLBACK(on_closed), shown);
+  g_dbus_connection_call(bus, kService, kPath, kService, "Notify", notify_arguments(title, body), G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, shown);
+  return true;
 }
 
 gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
-  GDBusConnection* bus = session_bus();
-  if (!bus) return FALSE;
-  auto* shown = new Shown{WEBKIT_NOTIFICATION(g_object_ref(notification))};
-  g_weak_ref_init(&shown->view, view);
-  g_signal_connect(notification, "closed", G_CALLBACK(on_closed), shown);
-  g_dbus_connection_call(bus, kService, kPath, kService, "Notify", notify_arguments(notification), G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, shown);
-  return TRUE;
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  return show(view, notification, title ? title : "", body ? body : "");
 }
 
 }  // namespace
 
 void show_web_notifications_on_desktop(WebKitWebView* view) {
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), nullptr);
+}
+
+void show_desktop_notification(WebKitWebView* view, const std::string& title, const std::string& body) {
+  show(view, nullptr, title.c_str(), body.c_str());
 }
 
 }  // namespace corvel

@@ -259,4 +259,50 @@ TEST_F(PermissionsTest, CameraMicrophoneAndScreenAreAskedEachTimeByTheirNames) {
   EXPECT_EQ(server_->wait_for("media")["error"], "NotAllowedError");
 }
 
+// An engine application's own notification commands, and the kinds its policy is told.
+TEST_F(PermissionsTest, TheNotificationCommandsAskThroughTheSamePolicyAndKindsAreNamedRight) {
+  FakeDesktop desktop;
+  LoopbackServer pages;
+  pages.page("/", corvel_test::test_page(R"(
+    const I = window.__CORVEL_INTERNALS__;
+    const call = (command, args = {}) => settle(I.invoke('plugin:notification|' + command, args));
+    window.addEventListener('load', async () => report({kind: 'loaded', granted: await call('is_permission_granted'),
+                                                         early: await call('notify', {title: 'Too early'})}));
+    async function ask() {
+      const answer = await call('request_permission');
+      const shown = await call('notify', {title: 'Hello', body: 'From the engine'});
+      report({kind: 'answer', answer, granted: await call('is_permission_granted'), shown});
+    }
+    const media = (constraints, display) => settle(display ? navigator.mediaDevices.getDisplayMedia(constraints)
+                                                           : navigator.mediaDevices.getUserMedia(constraints))
+        .then((r) => report({kind: 'media', ok: !!r.ok}));
+  )", "<style>body{margin:0}</style><div onclick='ask()' style='height:80px'>ask</div>"
+      "<div onclick='media({video: true, audio: true}, false)' style='height:80px'>camera</div>"
+      "<div onclick='media({video: true}, true)' style='height:80px'>screen</div>"
+      "<div onclick='media({audio: true}, false)' style='height:80px'>microphone</div>"));
+  AppProcess app(CORVEL_TEST_APP_BINARY, {{"CORVEL_TEST_URL", pages.url("/")}, {"CORVEL_TEST_SCENARIO", "permissions"},
+                                         {"XDG_DATA_HOME", data_.str()}, {"CORVEL_MOCK_CAPTURE_DEVICES", "1"}});
+  window_ = x11::wait_for_window("Corvel Test").id;
+  auto loaded = pages.wait_for("loaded");
+  EXPECT_EQ(loaded["granted"]["ok"], false);
+  EXPECT_EQ(loaded["early"]["error"], "notifications are not allowed for " + pages.origin()) << loaded.dump();
+  click_row(0);
+  ASSERT_EQ(corvel_test::atspi(app.pid(), {"press", "push button", "Allow"}).status, 0);
+  auto answer = pages.wait_for("answer");
+  EXPECT_EQ(answer["answer"]["ok"], "granted") << answer.dump() << app.out();
+  EXPECT_EQ(answer["granted"]["ok"], true);
+  EXPECT_TRUE(answer["shown"].contains("ok")) << answer.dump();
+  auto [id, shown] = desktop.notification(1);
+  EXPECT_EQ(shown["summary"], "Hello");
+  EXPECT_EQ(shown["body"], "From the engine");
+  // Each capture request reaches the policy under its own kind (and is refused by it).
+  const std::pair<int, std::string> kinds[] = {
+      {1, "camera-and-microphone"}, {2, "screen-capture"}, {3, "microphone"}};
+  for (const auto& [row, kind] : kinds) {
+    click_row(row);
+    EXPECT_TRUE(app.wait_for_out("permission " + kind + " " + pages.origin() + " main 1\n")) << app.out();
+    EXPECT_EQ(pages.wait_for("media")["ok"], false) << kind;
+  }
+}
+
 }  // namespace
