@@ -34,7 +34,6 @@ constexpr std::string_view kPathCommands[] = {
 constexpr std::string_view kResourcesCommands[] = {"close"};
 
 constexpr std::string_view kLogCommands[] = {"log"};
-constexpr std::string_view kNotificationCommands[] = {"is_permission_granted", "request_permission", "notify"};
 
 constexpr std::string_view kWebviewCommands[] = {
     "create_webview_window", "create_webview", "get_all_webviews", "webview_position", "webview_size",
@@ -121,12 +120,6 @@ std::map<std::string, Manifest> core_manifests() {
   manifests.emplace("core:webview", core_set("webview", kWebviewCommands));
   manifests.emplace("core:window", core_set("window", kWindowCommands));
   manifests.emplace("log", command_manifest(kLogCommands, default_set("Lets pages write log records.", {"allow-log"})));
-  // An opt-in command set (notification_plugin): its catalogue is known to every access list.
-  manifests.emplace("notification",
-                    command_manifest(kNotificationCommands,
-                                     default_set("Lets pages ask to show notifications and show them.",
-                                                 {"allow-is-permission-granted", "allow-request-permission",
-                                                  "allow-notify"})));
   return manifests;
 }
 

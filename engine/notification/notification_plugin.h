@@ -7,8 +7,8 @@
 //   plugin:notification|request_permission      -> "granted" or "denied" (may ask the user)
 //   plugin:notification|notify {title, body?}   -> null; refused while not granted
 //
-// Its commands are in the access list's "notification" catalogue ("notification:default" allows
-// all three).
+// Its permission catalogue is engine/notification/permissions.json, for the context compiler's
+// PLUGIN_PERMISSIONS ("notification:default" allows all three commands).
 #include <memory>
 
 #include "engine/plugin.h"

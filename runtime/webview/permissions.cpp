@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/dialogs/permission_question.h"
+#include "runtime/webview/permission_frames.h"
 
 namespace corvel {
 namespace {
@@ -101,6 +102,10 @@ gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gp
   WebviewNative* native = WebviewNative::of(view);
   if (!native || !native->handlers.permission_handler) return FALSE;
   PermissionRequest asked{permission_kind(request), view_origin(view), true};
+  if (auto frame = take_frame_ask(view, asked.kind)) {
+    asked.origin = std::move(*frame);
+    asked.main_frame = false;
+  }
   PermissionReply reply(std::make_unique<WebKitTarget>(view, request, asked));
   native->handlers.permission_handler(asked, std::move(reply));
   return TRUE;
@@ -148,7 +153,10 @@ void delete_decisions(gpointer data, GClosure*) { delete static_cast<std::functi
 }  // namespace
 
 void connect_permission_handlers(WebKitWebView* view, const WebviewNative& native) {
-  if (native.handlers.permission_handler) g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
+  if (native.handlers.permission_handler) {
+    watch_permission_frames(view);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
+  }
   if (native.handlers.permission_state_handler)
     g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query), nullptr);
 }

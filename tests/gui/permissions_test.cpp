@@ -29,7 +29,8 @@ namespace x11 = corvel_test::x11;
 constexpr const char* kTitle = "Nuvel Auth";
 constexpr int kRow = 80;  // each action of the page is a band this high, full width
 
-// Rows: 0 notifications, 1 pointer lock, 2 camera and microphone, 3 screen, 4 a cross-origin frame.
+// Rows: 0 notifications, 1 pointer lock, 2 camera and microphone, 3 screen, 4 a cross-origin frame
+// the page lets ask for location, camera and microphone.
 std::string sign_in_page(const std::string& frame_origin) {
   const std::string script = R"(
     const state = () => navigator.permissions.query({name: 'notifications'}).then((s) => s.state);
@@ -63,7 +64,7 @@ std::string sign_in_page(const std::string& frame_origin) {
   return corvel_test::test_page(
       script, "<style>body{margin:0}</style>" + band("notify", "notify()") + band("lock", "lock()") +
                   band("camera", "media({video: true, audio: true}, false)") + band("screen", "media({video: true}, true)") +
-                  "<iframe src='" + frame_origin + "/frame' style='border:0;width:100%;height:" +
+                  "<iframe allow='geolocation; camera; microphone' src='" + frame_origin + "/frame' style='border:0;width:100%;height:" +
                   std::to_string(kRow) + "px'></iframe>");
 }
 
