@@ -30,7 +30,7 @@ constexpr const char* kTitle = "Nuvel Auth";
 constexpr int kRow = 80;  // each action of the page is a band this high, full width
 
 // Rows: 0 notifications, 1 pointer lock, 2 camera and microphone, 3 screen, 4 a cross-origin frame
-// the page lets ask for location, camera and microphone.
+// the page lets ask for location, camera and microphone, 5 the page closes its notification.
 std::string sign_in_page(const std::string& frame_origin) {
   const std::string script = R"(
     const state = () => navigator.permissions.query({name: 'notifications'}).then((s) => s.state);
@@ -65,7 +65,7 @@ std::string sign_in_page(const std::string& frame_origin) {
       script, "<style>body{margin:0}</style>" + band("notify", "notify()") + band("lock", "lock()") +
                   band("camera", "media({video: true, audio: true}, false)") + band("screen", "media({video: true}, true)") +
                   "<iframe allow='geolocation; camera; microphone' src='" + frame_origin + "/frame' style='border:0;width:100%;height:" +
-                  std::to_string(kRow) + "px'></iframe>");
+                  std::to_string(kRow) + "px'></iframe>" + band("withdraw", "shown && shown.close()"));
 }
 
 std::string frame_page() {
@@ -190,7 +190,11 @@ TEST_F(PermissionsTest, AllowedNotificationsShowOnTheDesktopAndAreKeptForTheNext
   // Asked again, it is granted without a question, and shows at once.
   click_row(0);
   EXPECT_EQ(server_->wait_for("answer")["answer"], "granted");
-  EXPECT_EQ(desktop.notification(2).second["summary"], "Sign-in request");
+  auto [second, again_shown] = desktop.notification(2);
+  EXPECT_EQ(again_shown["summary"], "Sign-in request");
+  // The page closes it: the desktop withdraws it.
+  click_row(5);
+  EXPECT_TRUE(desktop.process().wait_for_out("close " + std::to_string(second) + "\n")) << desktop.process().out();
   app->terminate();
   app->wait();
   // Forgotten, the page is back to the start.
