@@ -10,10 +10,10 @@ namespace corvel {
 namespace {
 
 constexpr PermissionKind kKinds[] = {
-    PermissionKind::Notifications,  PermissionKind::Geolocation,   PermissionKind::Camera,
-    PermissionKind::Microphone,     PermissionKind::CameraAndMicrophone, PermissionKind::ScreenCapture,
-    PermissionKind::ClipboardRead,  PermissionKind::DeviceInfo,    PermissionKind::MediaKeys,
-    PermissionKind::PointerLock,    PermissionKind::StorageAccess,
+    PermissionKind::Notifications, PermissionKind::Geolocation, PermissionKind::Camera,
+    PermissionKind::Microphone, PermissionKind::CameraAndMicrophone, PermissionKind::ScreenCapture,
+    PermissionKind::ClipboardRead, PermissionKind::DeviceInfo, PermissionKind::MediaKeys,
+    PermissionKind::PointerLock, PermissionKind::StorageAccess,
 };
 
 std::vector<std::string_view> words_of(std::string_view line) {

@@ -61,11 +61,10 @@ GtkWidget* question_bar(const std::string& text) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label);
-  GtkWidget* allow = gtk_info_bar_add_button(GTK_INFO_BAR(bar), engine_text("_Allow"), kAllow);
+  gtk_info_bar_add_button(GTK_INFO_BAR(bar), engine_text("_Allow"), kAllow);
   gtk_info_bar_add_button(GTK_INFO_BAR(bar), engine_text("_Block"), kBlock);
   // The bar speaks for itself to screen readers: its text is its accessible description.
   atk_object_set_description(gtk_widget_get_accessible(bar), text.c_str());
-  gtk_widget_set_can_default(allow, FALSE);
   return bar;
 }
 
