@@ -15,7 +15,8 @@ namespace corvel {
 class AppManager;
 class Webview;
 
-/// What pages may use. All three are called on the main thread.
+/// What pages may use. `decide` is called on the main thread; the other two may be called from
+/// any thread (the notification commands read the state where their invoke arrives).
 struct PermissionPolicy {
   /// Answers a page's request through `reply`: at once, or by putting the question to the user
   /// (`reply.ask`), whose answer the callback then hears (to remember it, say).
