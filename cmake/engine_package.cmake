@@ -94,3 +94,7 @@ install(FILES "${CMAKE_BINARY_DIR}/corvel.pc" DESTINATION "${CMAKE_INSTALL_LIBDI
 
 # The engine's licence (MIT), which the package, corvel.pc and the page API's package.json name.
 install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT corvel-dev)
+# Permission catalogues of the engine's opt-in command sets, for an application's
+# corvel_context(PLUGIN_PERMISSIONS ...).
+install(FILES "${CMAKE_SOURCE_DIR}/engine/notification/permissions.json" DESTINATION "${CMAKE_INSTALL_DATADIR}/corvel/permissions"
+        RENAME notification.json COMPONENT corvel-dev)

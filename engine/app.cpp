@@ -240,6 +240,14 @@ Builder& Builder::negotiate_origins(NegotiateOrigins origins) {
   return *this;
 }
 
+Builder& Builder::permission_policy(PermissionPolicy policy) {
+  if (policy.decide) permission_policy_.decide = std::move(policy.decide);
+  if (policy.state) permission_policy_.state = std::move(policy.state);
+  if (policy.kept_notification_decisions)
+    permission_policy_.kept_notification_decisions = std::move(policy.kept_notification_decisions);
+  return *this;
+}
+
 EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   auto manager = std::make_shared<AppManager>(std::move(context));
   WebviewManager& webviews = manager->webviews();
@@ -249,6 +257,7 @@ EngineResult<std::unique_ptr<App>> Builder::build(Context context) {
   webviews.on_web_process_terminated = std::move(on_web_process_terminated_);
   webviews.channel_interceptor = std::move(channel_interceptor_);
   webviews.navigation_policy = std::move(navigation_policy_);
+  webviews.permission_policy = std::move(permission_policy_);
   for (auto& [scheme, handler] : uri_scheme_protocols_) webviews.register_uri_scheme_protocol(scheme, std::move(handler));
   webviews.event_listeners = std::move(webview_event_listeners_);
   webviews.invoke_key = invoke_key_;

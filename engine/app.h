@@ -99,6 +99,9 @@ class Builder {
   /// Gives the application each URL of the command line, of the first launch and (with
   /// `single_instance`) of later ones, once the main window's first page has loaded.
   Builder& on_open_url(OpenUrlHook hook);
+  /// What pages may use (notifications, location, camera, ...); members left empty keep the
+  /// default policy's (refuse without asking).
+  Builder& permission_policy(PermissionPolicy policy);
 
   /// The secret that pages send with every invoke; made per process.
   const std::string& invoke_key() const { return invoke_key_; }
@@ -125,6 +128,7 @@ class Builder {
   LaunchHook on_launch_;
   bool present_on_launch_ = true;
   OpenUrlHook on_open_url_;
+  PermissionPolicy permission_policy_ = default_permission_policy();
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::vector<std::function<void(StateManager&)>> state_;
   std::map<std::string, SchemeHandler> uri_scheme_protocols_;

@@ -175,6 +175,12 @@ class WebviewDispatch {
   virtual RuntimeResult<void> clear_all_browsing_data() = 0;
   // Tells the user, in the webview's window, what the application refused the page.
   virtual RuntimeResult<void> show_notice(std::string text) = 0;
+  // Puts a permission question in the webview's window; `answer` hears the user once, on the
+  // main thread (a refusal when the webview goes first).
+  virtual RuntimeResult<void> ask_permission(PermissionKind kind, std::string origin,
+                                             std::function<void(bool allowed)> answer) = 0;
+  // A desktop notification for the webview's page; clicking it presents the webview's window.
+  virtual RuntimeResult<void> show_notification(std::string title, std::string body) = 0;
   virtual RuntimeResult<PhysicalPosition> position() const = 0;
   virtual RuntimeResult<PhysicalSize> size() const = 0;
 };

@@ -85,8 +85,64 @@ struct WebviewAttributes {
 };
 
 enum class PageLoadEvent { Started, Finished };
-enum class PermissionKind { Geolocation, Notification, Microphone, Camera, ClipboardRead, DeviceInfo, MediaKey, PointerLock, WebsiteData, Other };
+enum class PermissionKind {
+  Notifications,
+  Geolocation,
+  Camera,
+  Microphone,
+  CameraAndMicrophone,
+  ScreenCapture,
+  ClipboardRead,
+  DeviceInfo,
+  MediaKeys,
+  PointerLock,
+  StorageAccess,
+  Other,
+};
 enum class PermissionAnswer { Allow, Deny, Default };
+// What a page reading a permission (navigator.permissions.query) is told.
+enum class PermissionState { Granted, Denied, Prompt };
+
+// A page asks for a permission, or reads its state. WebKit does not say which frame asked; the
+// runtime learns it from the frame itself (permission_frames) and otherwise takes the web view's
+// address.
+struct PermissionRequest {
+  PermissionKind kind = PermissionKind::Other;
+  std::string origin;  // "scheme://host[:port]", or "null" for opaque origins
+  bool main_frame = true;
+};
+
+// Decisions kept from earlier runs, handed to the web engine before a page asks.
+struct NotificationDecisions {
+  std::vector<std::string> allowed;
+  std::vector<std::string> denied;
+};
+
+// The one answer to a permission request, given on the main thread. Dropped unanswered, it refuses.
+class PermissionReply {
+ public:
+  // Where the answer goes: the web engine's request, or a test's record.
+  struct Target {
+    virtual ~Target() = default;
+    virtual void answer(bool allowed) = 0;
+    // Asks the user (a question in the webview's window); the answer goes to the page, then to `then`.
+    virtual void ask(std::function<void(bool allowed)> then) = 0;
+  };
+  explicit PermissionReply(std::unique_ptr<Target> target) : target_(std::move(target)) {}
+  PermissionReply(PermissionReply&&) noexcept = default;
+  PermissionReply& operator=(PermissionReply&& other) noexcept;
+  PermissionReply(const PermissionReply&) = delete;
+  PermissionReply& operator=(const PermissionReply&) = delete;
+  ~PermissionReply();
+
+  void allow() { give(true); }
+  void deny() { give(false); }
+  void ask(std::function<void(bool allowed)> then = {});
+
+ private:
+  void give(bool allowed);
+  std::unique_ptr<Target> target_;
+};
 
 // What a webview needs of its own identity when its handlers are called.
 struct DetachedWebview {
@@ -159,7 +215,11 @@ struct PendingWebview {
   std::function<void(const std::string& url, PageLoadEvent)> on_page_load_handler;
   // A main-frame load committed: the document that was there is gone.
   std::function<void()> load_committed_handler;
-  std::function<PermissionAnswer(PermissionKind)> permission_handler;
+  // Every permission request goes here, answered through the reply (now or after asking the user).
+  std::function<void(const PermissionRequest&, PermissionReply)> permission_handler;
+  std::function<PermissionState(const PermissionRequest&)> permission_state_handler;
+  // Asked once per web context, when the web engine first needs notification permissions.
+  std::function<NotificationDecisions()> notification_decisions;
   std::function<NewWindowAnswer(const NavigationAction&)> new_window_handler;
   // A failed main-frame load: the address of a page to show instead, or none for the web
   // engine's own error page.

@@ -21,8 +21,8 @@ class WebviewBuilder {
   using NavigationHandler = std::function<bool(const std::string& url)>;
   /// Needs no webview handle, so it also hears loads of a webview that is not registered (yet).
   using PageLoadHandler = std::function<void(const std::string& url, PageLoadEvent)>;
-  /// Answers a page's permission request (camera, notifications, ...).
-  using PermissionHandler = std::function<PermissionAnswer(PermissionKind)>;
+  /// Asked before the application's permission policy; an answer other than default is final.
+  using PermissionHandler = std::function<PermissionAnswer(const PermissionRequest&)>;
 
   /// A webview with this label showing this page.
   WebviewBuilder(std::string label, WebviewUrl url);

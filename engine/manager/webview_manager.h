@@ -13,6 +13,7 @@
 #include "engine/manager/navigation_policy.h"
 #include "engine/manager/registry.h"
 #include "engine/webview/load_failure_handler.h"
+#include "engine/webview/permission_policy.h"
 #include "engine/webview/web_process_handler.h"
 #include "engine/webview/webview.h"
 #include "runtime/scheme/http.h"
@@ -31,7 +32,6 @@ class WebviewManager : public Registry<Webview> {
  public:
   using InvokeHandler = std::function<bool(Invoke)>;
   using PageLoadHandler = std::function<void(const Webview&, const PageLoadPayload&)>;
-  using PermissionHandler = std::function<PermissionAnswer(const Webview&, PermissionKind)>;
   using ChannelInterceptor =
       std::function<bool(const Webview&, CallbackFn callback, uint32_t index, const InvokeResponseBody&)>;
 
@@ -49,7 +49,7 @@ class WebviewManager : public Registry<Webview> {
   // Set once by the application builder, read afterwards.
   InvokeHandler invoke_handler;
   PageLoadHandler on_page_load;
-  PermissionHandler on_permission;
+  PermissionPolicy permission_policy = default_permission_policy();
   LoadFailedHandler on_load_failed;
   WebProcessTerminatedHandler on_web_process_terminated;
   ChannelInterceptor channel_interceptor;

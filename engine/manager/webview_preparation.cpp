@@ -13,6 +13,7 @@
 #include "engine/url/url.h"
 #include "engine/url/utf8.h"
 #include "engine/webview/load_failure_handler.h"
+#include "engine/webview/permission_policy.h"
 #include "engine/webview/web_process_handler.h"
 #include "runtime/log.h"
 
@@ -93,21 +94,6 @@ void install_load_committed_handler(const std::shared_ptr<AppManager>& manager, 
   };
 }
 
-void install_permission_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending,
-                                WebviewBuilder::PermissionHandler own) {
-  if (!own && !manager->webviews().on_permission) return;
-  std::string label = pending.label;
-  pending.permission_handler = [manager, label, own = std::move(own)](PermissionKind kind) {
-    if (own) {
-      PermissionAnswer answer = own(kind);
-      if (answer != PermissionAnswer::Default) return answer;
-    }
-    auto webview = manager->webviews().get(label);
-    if (webview && manager->webviews().on_permission) return manager->webviews().on_permission(*webview, kind);
-    return PermissionAnswer::Default;
-  };
-}
-
 void install_navigation_handler(const std::shared_ptr<AppManager>& manager, PendingWebview& pending,
                                 WebviewBuilder::NavigationHandler own) {
   std::string label = pending.label;
@@ -135,12 +121,6 @@ void install_new_window_handler(const std::shared_ptr<AppManager>& manager, Pend
   };
 }
 
-// The application-local data directory as the path resolver computes it.
-EngineResult<std::filesystem::path> local_data_dir(AppManager& manager) {
-  auto env = manager.state().try_get<Env>();
-  return app_dirs::app_local_data_dir({manager.config(), env ? *env : Env{}, manager.package_info().crate_name});
-}
-
 // The configured directory, else the application-local data directory; created when missing.
 EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes& attributes) {
   if (!attributes.data_directory) {
@@ -162,6 +142,12 @@ EngineResult<void> prepare_data_directory(AppManager& manager, WebviewAttributes
 }
 
 }  // namespace
+
+EngineResult<std::filesystem::path> local_data_dir(AppManager& manager) {
+  auto env = manager.state().try_get<Env>();
+  return app_dirs::app_local_data_dir({manager.config(), env ? *env : Env{}, manager.package_info().crate_name});
+}
+
 
 EngineResult<std::string> url_to_load(const WebviewUrl& url) {
   const bool app_path = url.kind == WebviewUrl::Kind::AppPath;
@@ -208,7 +194,7 @@ EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& 
   install_schemes(manager, pending, origin, std::move(builder.web_resource_request_hook));
   install_page_load_handler(manager, pending, std::move(builder.page_load_handler));
   install_load_committed_handler(manager, pending);
-  install_permission_handler(manager, pending, std::move(builder.permission_handler));
+  install_permission_handlers(manager, pending, std::move(builder.permission_handler));
   install_load_failed_handler(manager, pending);
   install_web_process_terminated_handler(manager, pending);
   std::weak_ptr<AppManager> weak = manager;

@@ -1,6 +1,7 @@
 #pragma once
 // Turns a webview builder into a pending webview: the address it loads, its initialization
 // scripts, its schemes, its handlers and its data directory.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ EngineResult<std::string> url_to_load(const WebviewUrl& url);
 // The origin of a web URL ("https://example.com:8443"); scheme "://" host [":" port] for a
 // custom scheme with a host ("corvel://localhost"); otherwise "null".
 std::string window_origin(const std::string& url);
+
+/// The application-local data directory, where webviews keep their data unless told otherwise.
+EngineResult<std::filesystem::path> local_data_dir(AppManager& manager);
 
 // Everything the runtime needs to make the webview. The caller has checked and claimed its label.
 EngineResult<PendingWebview> prepare_webview(const std::shared_ptr<AppManager>& manager, WebviewBuilder builder,

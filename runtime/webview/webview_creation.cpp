@@ -19,6 +19,7 @@
 #include "runtime/webview/webview_dispatcher.h"
 #include "runtime/webview/webview_handlers.h"
 #include "runtime/webview/webview_settings.h"
+#include "runtime/webview/permissions.h"
 #include "runtime/webview/web_process_termination.h"
 #include "runtime/window/window_geometry.h"
 
@@ -34,9 +35,11 @@ struct ChosenContext {
 };
 
 ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, const WebContextStore::Key& key,
-                             const std::string& label, bool incognito, bool sandbox) {
-  auto on_created = [&runtime, sandbox](WebKitWebContext* created, bool automation) {
+                             const std::string& label, bool incognito, bool sandbox,
+                             const std::function<NotificationDecisions()>& decisions) {
+  auto on_created = [&runtime, sandbox, &decisions](WebKitWebContext* created, bool automation) {
     connect_download_handlers(created);
+    connect_notification_decisions(created, decisions);
     if (automation) connect_automation(created, runtime);
     if (sandbox) enable_sandbox_where_possible(created);
   };
@@ -45,6 +48,7 @@ ChosenContext choose_context(const std::shared_ptr<RuntimeContext>& runtime, con
   if (!incognito) return {WEBKIT_WEB_CONTEXT(g_object_ref(shared.context)), shared.automation, false};
   WebKitWebContext* ephemeral = webkit_web_context_new_ephemeral();
   connect_download_handlers(ephemeral);
+  connect_notification_decisions(ephemeral, decisions);
   if (sandbox) enable_sandbox_where_possible(ephemeral);
   return {ephemeral, false, true};
 }
@@ -135,7 +139,8 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   }
   const WebContextStore::Key key = opener ? opener->context_key : pending.attributes.data_directory;
   ChosenContext chosen =
-      choose_context(context, key, label, pending.attributes.incognito && !opener, pending.attributes.sandbox);
+      choose_context(context, key, label, pending.attributes.incognito && !opener, pending.attributes.sandbox,
+                     pending.notification_decisions);
   if (opener) {
     g_object_unref(chosen.context);
     chosen.context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_view_get_context(opener->view)));

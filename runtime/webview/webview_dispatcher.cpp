@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "runtime/desktop/desktop_notifications.h"
+#include "runtime/dialogs/permission_question.h"
 #include "runtime/webview/eval_script.h"
 #include "runtime/log.h"
 #include "runtime/runtime_context.h"
@@ -157,6 +160,33 @@ RuntimeResult<void> WebkitWebviewDispatcher::set_focus() {
 
 RuntimeResult<void> WebkitWebviewDispatcher::navigate(std::string url) {
   return command([url = std::move(url)](WindowWrapper&, WebviewWrapper& v) { webkit_web_view_load_uri(v.view, url.c_str()); });
+}
+
+namespace {
+
+// An answer that is a refusal when nobody gives it: the webview went before its question was put.
+struct AnswerOnce {
+  std::function<void(bool)> answer;
+  ~AnswerOnce() {
+    if (answer) answer(false);
+  }
+};
+
+}  // namespace
+
+RuntimeResult<void> WebkitWebviewDispatcher::ask_permission(PermissionKind kind, std::string origin,
+                                                            std::function<void(bool allowed)> answer) {
+  auto once = std::make_shared<AnswerOnce>();
+  once->answer = std::move(answer);
+  return command([kind, origin = std::move(origin), once](WindowWrapper&, WebviewWrapper& v) {
+    ask_permission_question(v.view, kind, origin, std::exchange(once->answer, nullptr));
+  });
+}
+
+RuntimeResult<void> WebkitWebviewDispatcher::show_notification(std::string title, std::string body) {
+  return command([title = std::move(title), body = std::move(body)](WindowWrapper&, WebviewWrapper& v) {
+    show_desktop_notification(v.view, title, body);
+  });
 }
 
 RuntimeResult<void> WebkitWebviewDispatcher::reparent(WindowId target) {

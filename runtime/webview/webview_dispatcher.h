@@ -38,6 +38,9 @@ class WebkitWebviewDispatcher final : public WebviewDispatch {
   RuntimeResult<void> set_background_color(std::optional<Rgba> color) override;
   RuntimeResult<void> clear_all_browsing_data() override;
   RuntimeResult<void> show_notice(std::string text) override;
+  RuntimeResult<void> ask_permission(PermissionKind kind, std::string origin,
+                                     std::function<void(bool allowed)> answer) override;
+  RuntimeResult<void> show_notification(std::string title, std::string body) override;
   RuntimeResult<PhysicalPosition> position() const override;
   RuntimeResult<PhysicalSize> size() const override;
 

@@ -1,8 +1,10 @@
 #include "runtime/webview/webview_handlers.h"
 
+#include "runtime/desktop/desktop_notifications.h"
 #include "runtime/webview/eval_script.h"
 #include "runtime/webview/load_failure.h"
 #include "runtime/webview/page_notice.h"
+#include "runtime/webview/permissions.h"
 #include "runtime/loop/user_input.h"
 #include "runtime/runtime_context.h"
 #include "runtime/scheme/scheme_request.h"
@@ -87,33 +89,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (!parses_as_url(uri)) return;
   native->handlers.on_page_load_handler(uri, event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Started
                                                                           : PageLoadEvent::Finished);
-}
-
-PermissionKind permission_kind(WebKitPermissionRequest* request) {
-  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PermissionKind::Geolocation;
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PermissionKind::Notification;
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    return webkit_user_media_permission_is_for_video_device(media) ? PermissionKind::Camera
-                                                                   : PermissionKind::Microphone;
-  }
-  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return PermissionKind::ClipboardRead;
-  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return PermissionKind::DeviceInfo;
-  if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) return PermissionKind::MediaKey;
-  if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return PermissionKind::PointerLock;
-  if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) return PermissionKind::WebsiteData;
-  return PermissionKind::Other;
-}
-
-gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  WebviewNative* native = native_of(view);
-  if (!native) return FALSE;
-  switch (native->handlers.permission_handler(permission_kind(request))) {
-    case PermissionAnswer::Allow: webkit_permission_request_allow(request); return TRUE;
-    case PermissionAnswer::Deny: webkit_permission_request_deny(request); return TRUE;
-    case PermissionAnswer::Default: return FALSE;
-  }
-  return FALSE;
 }
 
 // The page's `window.close()`. A window holding only this web view goes with it, so its records
@@ -208,7 +183,8 @@ void connect_page_handlers(WebKitWebView* view, const WebviewNative& native) {
   const PendingWebview& h = native.handlers;
   if (h.navigation_handler) g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   if (h.new_window_handler) g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
-  if (h.permission_handler) g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
+  connect_permission_handlers(view, native);
+  show_web_notifications_on_desktop(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   // A view its page opened closes with its window instead (page_opened_view).
   if (!h.attributes.opener) g_signal_connect(view, "close", G_CALLBACK(on_page_close), nullptr);

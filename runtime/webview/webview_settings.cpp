@@ -1,5 +1,8 @@
 #include "runtime/webview/webview_settings.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace corvel {
 
 void apply_webview_settings(WebKitWebView* view, const WebviewAttributes& a) {
@@ -18,6 +21,12 @@ void apply_webview_settings(WebKitWebView* view, const WebviewAttributes& a) {
   if (a.user_agent) webkit_settings_set_user_agent(settings, a.user_agent->c_str());
   if (a.devtools.value_or(false)) webkit_settings_set_enable_developer_extras(settings, TRUE);
   if (a.javascript_disabled) webkit_settings_set_enable_javascript(settings, FALSE);
+  // For tests only: a camera and a microphone that exist without hardware (under Xvfb, say).
+  const char* mock = std::getenv("CORVEL_MOCK_CAPTURE_DEVICES");
+  if (mock && std::strcmp(mock, "1") == 0) {
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
 }
 
 void set_webview_background(WebKitWebView* view, Rgba c) {

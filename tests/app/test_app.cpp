@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -29,7 +30,9 @@
 #include "engine/plugins/clipboard/clipboard_plugin.h"
 #include "engine/plugins/dialog/dialog_plugin.h"
 #include "engine/plugins/opener/opener_plugin.h"
+#include "engine/notification/notification_plugin.h"
 #include "engine/start.h"
+#include "engine/webview/permission_policy.h"
 #include "tests/app/test_plugin.h"
 
 namespace corvel_test {
@@ -148,6 +151,37 @@ void decide_by_address(corvel::Builder& builder) {
     return corvel::NavigationChoice::Allow;
   };
   builder.navigation_policy(std::move(policy));
+}
+
+// The notification command set, under a policy that prints every request ("permission <kind>
+// <origin> main <0|1>") and asks for notifications until they are granted; the rest is refused.
+void ask_for_notifications(corvel::Builder& builder) {
+  builder.plugin(corvel::notification_plugin());
+  struct Granted {
+    std::mutex mutex;
+    std::set<std::string> origins;
+    bool has(const std::string& origin) {
+      std::lock_guard lock(mutex);
+      return origins.count(origin) != 0;
+    }
+  };
+  auto granted = std::make_shared<Granted>();
+  corvel::PermissionPolicy policy;
+  policy.decide = [granted](const corvel::Webview&, const corvel::PermissionRequest& r, corvel::PermissionReply reply) {
+    say(std::string("permission ") + corvel::permission_kind_name(r.kind) + " " + r.origin + " main " +
+        (r.main_frame ? "1" : "0"));
+    if (r.kind != corvel::PermissionKind::Notifications) return reply.deny();
+    if (granted->has(r.origin)) return reply.allow();
+    reply.ask([granted, origin = r.origin](bool allowed) {
+      std::lock_guard lock(granted->mutex);
+      if (allowed) granted->origins.insert(origin);
+    });
+  };
+  policy.state = [granted](const corvel::Webview&, const corvel::PermissionRequest& r) {
+    if (r.kind != corvel::PermissionKind::Notifications) return corvel::PermissionState::Denied;
+    return granted->has(r.origin) ? corvel::PermissionState::Granted : corvel::PermissionState::Prompt;
+  };
+  builder.permission_policy(std::move(policy));
 }
 
 // A native listener pages can emit to: prints every payload it hears.
@@ -286,6 +320,7 @@ int main() {
   builder.plugin(corvel::opener_plugin());
   if (scenario == "page-load") watch_page_loads(builder);
   if (scenario == "navigation-policy") decide_by_address(builder);
+  if (scenario == "permissions") ask_for_notifications(builder);
   // Every menu activation as the application and the main window hear it.
   builder.on_menu_event([](const corvel::AppHandle&, const corvel::run_event::MenuEvent& event) {
     say("menu event: " + event.id);

@@ -34,6 +34,10 @@ class ScriptRecorder final : public WebviewDispatch {
   RuntimeResult<void> set_background_color(std::optional<Rgba>) override { return refused(); }
   RuntimeResult<void> clear_all_browsing_data() override { return refused(); }
   RuntimeResult<void> show_notice(std::string) override { return refused(); }
+  RuntimeResult<void> ask_permission(PermissionKind, std::string, std::function<void(bool)>) override {
+    return refused();
+  }
+  RuntimeResult<void> show_notification(std::string, std::string) override { return refused(); }
   RuntimeResult<PhysicalPosition> position() const override { return fail(error()); }
   RuntimeResult<PhysicalSize> size() const override { return fail(error()); }
 
