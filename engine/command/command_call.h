@@ -61,8 +61,8 @@ auto text_reader(std::string_view text)
 /// The scope values of the access entries that admitted a call, decoded as `T`.
 template <class T>
 struct CallScope {
-  std::vector<std::shared_ptr<const T>> allow;
-  std::vector<std::shared_ptr<const T>> deny;
+  std::vector<std::shared_ptr<const T>> allow;  ///< values that admit
+  std::vector<std::shared_ptr<const T>> deny;   ///< values that refuse, whatever admits
 };
 
 /// One call of a command, as its body sees it: the invoke, its caller and its arguments.
