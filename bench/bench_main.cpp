@@ -5,22 +5,28 @@
 // and highest of them beside it; the bare and engine columns are plain medians.
 // A third subject in every round, "wire", is the bare program built to speak the engine's call
 // format (its headers and message members); it runs the call measures only, and its columns show
-// how much of the engine's gap that format alone makes.
+// how much of the engine's gap that format alone makes. A fourth, "sandboxed", is the bare program
+// with WebKit's bubblewrap sandbox for web content, as the engine runs wherever bubblewrap can
+// start: the start-up, memory-after-load and idle rows compare the engine with it.
 // Run under a display and a session bus: xvfb-run -a dbus-run-session -- corvel-bench
 //   --runs R      rounds, each one run per subject (default 7)
 //   --calls N     calls per measure inside one run (default 1000)
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
-//   --only NAME   run one subject only, "bare", "engine" or "wire" (for profiling; prints no table)
+//   --only NAME   run one subject only, "bare", "sandboxed", "engine" or "wire" (for profiling; prints
+//                 no table), or "peers" (the peer table alone)
 //   --verbose     print every run's values and the peak of each of its processes
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
 //   --settle MS   wait this long after the load before reading memory (default 4000)
+//   --idle S      then read the idle cost over this many seconds (default 30)
+//   --peers       after the table, GNOME Web and Chromium against the engine (bench/peers.h)
 //   --engine-binary PATH  another build of the test application as the engine subject (to compare
 //                 a change against the engine before it, under the same driver and bare program)
-// Besides the round trips it measures large results, events, start-up in a used data directory
-// and the stripped sizes of the product, a minimal engine application and the bare program.
+// Besides the round trips it measures large results, events, start-up in a used data directory,
+// the whole tree's resident memory with each page once (as root), the idle cost, and the stripped
+// sizes of the product, a minimal engine application and the bare program.
 #include <sys/stat.h>
 
 #include <algorithm>
