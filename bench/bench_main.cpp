@@ -20,7 +20,7 @@
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
 //   --settle MS   wait this long after the load before reading memory (default 4000)
-//   --idle S      then read the idle cost over this many seconds (default 30)
+//   --idle S      then read the idle cost over this many seconds (default 30; 0: none)
 //   --peers       after the table, GNOME Web and Chromium against the engine (bench/peers.h)
 //   --engine-binary PATH  another build of the test application as the engine subject (to compare
 //                 a change against the engine before it, under the same driver and bare program)
@@ -320,7 +320,7 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   Values quiet;
   if (!subject.calls_only) {
     add_pages(quiet, app.pid(), "Loaded");
-    add_idle_cost(quiet, app, options.idle_s);
+    if (options.idle_s > 0) add_idle_cost(quiet, app, options.idle_s);
     // The page starts its calls once its pause is over: the idle window must have ended by then.
     if (std::chrono::steady_clock::now() - loaded_at > std::chrono::milliseconds(options.page.pause_ms)) {
       return error = "reading memory took so long that the idle window ran into the calls", std::nullopt;
@@ -501,7 +501,7 @@ Options parse(int argc, char** argv) {
     } else if (a == "--settle" && has_value) {
       options.settle_ms = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--idle" && has_value) {
-      options.idle_s = std::max(1, std::atoi(argv[++i]));
+      options.idle_s = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--peers") {
       options.peers = true;
     } else if (a == "--no-warmup") {
