@@ -12,6 +12,9 @@
 // GET bench://localhost/stats answers how many requests of each method arrived, so the driver
 // can see whether the browser sent CORS preflights.
 //
+// Built with CORVEL_BENCH_SANDBOX it runs its web content in WebKit's bubblewrap sandbox, as the
+// engine does wherever bubblewrap can start: the fair limit of the engine's start-up and memory.
+//
 // Built with CORVEL_BENCH_WIRE it is the same program speaking the engine's call format, to show
 // what that format costs by itself: echo requests must carry the Corvel-Callback, Corvel-Error and
 // Corvel-Invoke-Key headers, and their answers add Corvel-Response and the header that exposes it;
@@ -177,6 +180,9 @@ int main(int argc, char** argv) {
   }
   gtk_init(&argc, &argv);
   WebKitWebContext* context = webkit_web_context_get_default();
+#ifdef CORVEL_BENCH_SANDBOX
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+#endif
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bench");
   webkit_web_context_register_uri_scheme(context, "bench", on_scheme_request, nullptr, nullptr);
 

@@ -5,22 +5,28 @@
 // and highest of them beside it; the bare and engine columns are plain medians.
 // A third subject in every round, "wire", is the bare program built to speak the engine's call
 // format (its headers and message members); it runs the call measures only, and its columns show
-// how much of the engine's gap that format alone makes.
+// how much of the engine's gap that format alone makes. A fourth, "sandboxed", is the bare program
+// with WebKit's bubblewrap sandbox for web content, as the engine runs wherever bubblewrap can
+// start: the start-up, memory-after-load and idle rows compare the engine with it.
 // Run under a display and a session bus: xvfb-run -a dbus-run-session -- corvel-bench
 //   --runs R      rounds, each one run per subject (default 7)
 //   --calls N     calls per measure inside one run (default 1000)
 //   --bursts B    concurrent bursts per run, of which the median counts (default 5)
 //   --no-warmup   skip the discarded first round
-//   --only NAME   run one subject only, "bare", "engine" or "wire" (for profiling; prints no table)
+//   --only NAME   run one subject only, "bare", "sandboxed", "engine" or "wire" (for profiling; prints
+//                 no table), or "peers" (the peer table alone)
 //   --verbose     print every run's values and the peak of each of its processes
 //   --measures A,B  run only these page measures (fetch, fetchDirect, message, concurrentFetch,
 //                 concurrentMessage, inflightFetch, inflightMessage, bigRaw, bigJson, events);
 //                 for profiling one path at a time
 //   --settle MS   wait this long after the load before reading memory (default 4000)
+//   --idle S      then read the idle cost over this many seconds (default 30; 0: none)
+//   --peers       after the table, GNOME Web and Chromium against the engine (bench/peers.h)
 //   --engine-binary PATH  another build of the test application as the engine subject (to compare
 //                 a change against the engine before it, under the same driver and bare program)
-// Besides the round trips it measures large results, events, start-up in a used data directory
-// and the stripped sizes of the product, a minimal engine application and the bare program.
+// Besides the round trips it measures large results, events, start-up in a used data directory,
+// the whole tree's resident memory with each page once (as root), the idle cost, and the stripped
+// sizes of the product, a minimal engine application and the bare program.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,8 +41,11 @@
 #include <vector>
 
 #include "bench/bench_page.h"
-#include "tests/support/loopback_server.h"
+#include "bench/idle_cost.h"
+#include "bench/peers.h"
 #include "bench/process_memory.h"
+#include "bench/tree_pages.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/app_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,6 +60,8 @@ struct Subject {
   bool url_as_argument = false;  // the bare program takes it as argv[1], the engine app from CORVEL_TEST_URL
   std::string page = "/";
   bool calls_only = false;  // the call measures only: no warm start-up
+  bool start_only = false;  // start-up, memory after load and idle cost only: no calls
+  std::vector<std::string> args;  // before the address (the peers' own options)
 };
 
 struct Options {
@@ -64,6 +75,8 @@ struct Options {
   // the garbage of the page's first calls. Read at once, the two subjects' PSS differed by
   // anything from 4.6 to 16 MiB from run to run, depending on which web process had collected last.
   int settle_ms = 4000;
+  int idle_s = 30;  // how long the idle cost is read after the memory, before the calls
+  bool peers = false;
 };
 
 // What a row aims for: a ratio engine / bare, a ratio engine / wire (the bare program speaking the
@@ -100,16 +113,18 @@ struct Row {
   std::string label;
   int digits;
   Goal goal;
+  const char* base = "bare";  // the subject the engine is compared with
 };
 
-std::vector<Row> rows(const corvel_bench::PageSettings& page) {
+std::vector<Row> rows(const corvel_bench::PageSettings& page, int idle_s) {
   using K = Goal::Kind;
   const std::string n = std::to_string(page.calls);
   const std::string big = std::to_string(page.big_bytes >> 20) + " MiB";
   const std::string reps = std::to_string(page.big_reps);
   return {
-      {"start", "process start to first page script, fresh data dir (ms)", 0, {K::Ratio, 1.05}},
-      {"startWarm", "process start to first page script, warm data dir (ms)", 0, {}},
+      {"start", "process start to first page script, fresh data dir (ms)", 0, {K::Ratio, 1.02}, "sandboxed"},
+      {"start", "  the same against the unsandboxed bare program (ms)", 0, {}},
+      {"startWarm", "process start to first page script, warm data dir (ms)", 0, {}, "sandboxed"},
       {"fetch", "sequential scheme round trip (ms, mean of " + n + ")", 3, {K::WireRatio, 1.05}},
       {"fetchDirect", "  the same, the page fetching the scheme without the bridge (ms)", 3, {}},
       {"message", "sequential message round trip (ms, mean of " + n + ")", 3, {K::WireRatio, 1.05}},
@@ -125,7 +140,13 @@ std::vector<Row> rows(const corvel_bench::PageSettings& page) {
        {K::Ratio, 1.20}},
       {"ownPeakLoaded", "UI process peak RSS after load (MiB)", 1, {}},
       {"treePeakLoaded", "all processes peak RSS after load (MiB)", 1, {}},
-      {"treePssLoaded", "all processes PSS after load (MiB)", 1, {K::PlusMib, 3}},
+      {"treeResidentLoaded", "all processes resident after load, each page once (MiB)", 1, {K::PlusMib, 3},
+       "sandboxed"},
+      {"treeUniqueLoaded", "  of it mapped by no other process (MiB)", 1, {K::PlusMib, 3}, "sandboxed"},
+      {"idleCpu", "processor time of all threads, " + std::to_string(idle_s) + " s idle after load (ms)", 1,
+       {K::Ratio, 1.00}, "sandboxed"},
+      {"idleSwitches", "context switches of all threads, " + std::to_string(idle_s) + " s idle after load", 0,
+       {K::Ratio, 1.00}, "sandboxed"},
       {"ownPeakBig", "UI process peak RSS during the " + big + " results alone (MiB)", 1, {}},
       {"treePeakBig", "all processes peak RSS during the " + big + " results alone (MiB)", 1, {}},
       {"ownPeakAfter", "UI process peak RSS after the calls (MiB)", 1, {K::PlusMib, 5}},
@@ -148,10 +169,36 @@ std::string tail(const std::string& text, size_t lines) {
   return text.substr(at);
 }
 
+void settle(corvel_test::AppProcess& app, int settle_ms);
+
 void add_memory(Values& values, const corvel_bench::TreeMemory& m, const std::string& when) {
   values["ownPeak" + when] = m.own_peak_mib;
   values["treePeak" + when] = m.tree_peak_mib;
   if (when == "Loaded") values["treePss" + when] = m.tree_pss_mib;
+}
+
+// The tree's resident memory with each page once, where the driver may read page frames.
+void add_pages(Values& values, int pid, const std::string& when) {
+  static bool warned = false;
+  std::string error;
+  auto pages = corvel_bench::tree_pages(corvel_bench::process_tree(pid), error);
+  if (!pages) {
+    if (!warned) std::fprintf(stderr, "no resident memory by page: %s\n", error.c_str());
+    warned = true;
+    return;
+  }
+  values["treeResident" + when] = pages->resident_mib;
+  values["treeUnique" + when] = pages->unique_mib;
+}
+
+// Processor time and context switches of the whole tree over `seconds` of doing nothing.
+void add_idle_cost(Values& values, corvel_test::AppProcess& app, int seconds) {
+  const corvel_bench::ThreadCounts before = corvel_bench::thread_counts(corvel_bench::process_tree(app.pid()));
+  settle(app, seconds * 1000);
+  const corvel_bench::ThreadCounts after = corvel_bench::thread_counts(corvel_bench::process_tree(app.pid()));
+  const corvel_bench::IdleCost cost = corvel_bench::idle_cost(before, after);
+  values["idleCpu"] = cost.cpu_ms;
+  values["idleSwitches"] = cost.switches;
 }
 
 // A checked echo answer: the bare program wraps the body, the test app's echo names its type too.
@@ -223,6 +270,7 @@ Launch launch(const BenchServer& server, const Subject& subject, const corvel_te
               {"XDG_CONFIG_HOME", home.str() + "/config"}},
              {}};
   const std::string page = path == "/" ? subject.page : path;
+  out.args = subject.args;
   if (subject.url_as_argument) {
     out.args.push_back(server.url(page));
   } else {
@@ -255,7 +303,9 @@ std::vector<std::string> call_measures(const std::vector<std::string>& asked) {
 }
 
 std::optional<Values> run_once(BenchServer& server, const Subject& subject, const std::vector<std::string>& measures,
-                               int settle_ms, bool verbose, std::string& error) {
+                               const Options& options, std::string& error) {
+  const int settle_ms = options.settle_ms;
+  const bool verbose = options.verbose;
   server.clear();
   server.page("/phase", "", "text/plain");
   corvel_test::TempDir home;
@@ -264,8 +314,29 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   corvel_test::AppProcess app(subject.binary, how.env, how.args);
   auto loaded = await_report(server, app, "loaded", 60);
   if (!loaded) return error = "no page load within 60 s; stderr:\n" + tail(app.err(), 15), std::nullopt;
+  const auto loaded_at = std::chrono::steady_clock::now();
   settle(app, settle_ms);
   corvel_bench::TreeMemory at_load = corvel_bench::tree_memory(app.pid());
+  Values quiet;
+  if (!subject.calls_only) {
+    add_pages(quiet, app.pid(), "Loaded");
+    if (options.idle_s > 0) add_idle_cost(quiet, app, options.idle_s);
+    // The page starts its calls once its pause is over: the idle window must have ended by then.
+    if (std::chrono::steady_clock::now() - loaded_at > std::chrono::milliseconds(options.page.pause_ms)) {
+      return error = "reading memory took so long that the idle window ran into the calls", std::nullopt;
+    }
+  }
+  if (subject.start_only) {
+    app.terminate();
+    app.wait();
+    if (!(*loaded)["firstScript"].is_number()) return error = "no first script time", std::nullopt;
+    quiet["start"] = (*loaded)["firstScript"].get<double>() - started;
+    add_memory(quiet, at_load, "Loaded");
+    auto warm = warm_start(server, subject, home, error);
+    if (!warm) return std::nullopt;
+    quiet["startWarm"] = *warm;
+    return quiet;
+  }
   std::optional<corvel_bench::TreeMemory> big, before_big;
   if (has_big_phase(subject, measures)) {
     if (!await_report(server, app, "bigStart", 300)) return error = "the page never reached the large results", std::nullopt;
@@ -290,6 +361,7 @@ std::optional<Values> run_once(BenchServer& server, const Subject& subject, cons
   app.wait();
   auto values = read_measures(*report, started, subject.calls_only ? call_measures(measures) : measures, error);
   if (!values) return std::nullopt;
+  values->insert(quiet.begin(), quiet.end());
   add_memory(*values, at_load, "Loaded");
   add_memory(*values, after, "After");
   if (big) add_memory(*values, *big, "Big");
@@ -344,6 +416,7 @@ void print_run(const std::string& name, int run, const Values& v) {
 std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values>>& results, const std::string& key,
                                   const std::string& base = "bare") {
   std::map<double, double> base_by_round;
+  if (!results.count(base)) return {};
   for (const Values& run : results.at(base)) {
     if (run.count(key) && run.count("round")) base_by_round[run.at("round")] = run.at(key);
   }
@@ -359,20 +432,21 @@ std::vector<double> paired_ratios(const std::map<std::string, std::vector<Values
 void print_table(const Options& options, const std::map<std::string, std::vector<Values>>& results) {
   auto medians = [&](const std::string& subject, const std::string& key) {
     std::vector<double> v;
+    if (!results.count(subject)) return std::optional<double>();
     for (const Values& run : results.at(subject)) {
       if (run.count(key)) v.push_back(run.at(key));
     }
     return v.empty() ? std::optional<double>() : median(v);
   };
-  std::printf("\n%-66s %9s %9s %7s  %-11s  %-19s %9s %7s\n", "measure (median)", "bare", "engine", "ratio",
+  std::printf("\n%-66s %9s %9s %7s  %-11s  %-19s %9s %7s\n", "measure (median)", "base", "engine", "ratio",
               "rounds", "goal", "wire", "ratio");
   std::printf("%s\n", std::string(140, '-').c_str());
   const std::vector<std::string> calls = corvel_bench::wire_measures();
-  for (const Row& row : rows(options.page)) {
-    auto bare = medians("bare", row.key);
+  for (const Row& row : rows(options.page, options.idle_s)) {
+    auto bare = medians(row.base, row.key);
     auto engine = medians("engine", row.key);
     if (!bare || !engine) continue;
-    std::vector<double> ratios = paired_ratios(results, row.key);
+    std::vector<double> ratios = paired_ratios(results, row.key, row.base);
     const double ratio = ratios.empty() ? (*bare > 0 ? *engine / *bare : 0.0) : median(ratios);
     char spread[32] = "";
     if (ratios.size() > 1) {
@@ -387,17 +461,20 @@ void print_table(const Options& options, const std::map<std::string, std::vector
     }
     const std::string goal = row.goal.text();
     const std::string verdict = goal.empty() ? "" : row.goal.met(*bare, *engine, ratio, wire_ratio) ? "met" : "MISSED";
-    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-12s %-6s", row.label.c_str(), row.digits, *bare, row.digits,
+    const std::string label = row.label + (std::string(row.base) == "sandboxed" ? " *" : "");
+    std::printf("%-66s %9.*f %9.*f %7.2f  %-11s  %-12s %-6s", label.c_str(), row.digits, *bare, row.digits,
                 *engine, ratio, spread, goal.c_str(), verdict.c_str());
     if (wire) std::printf(" %9.*f %7.2f", row.digits, *wire, *wire_ratio);
     std::printf("\n");
   }
-  std::printf("\nrounds: %zu bare, %zu engine runs; calls per measure: %d (sequential after %d warm-up calls, "
-              "concurrent as the median of %d bursts)\nratio = median over the rounds of engine / bare in the same "
-              "round; rounds = the lowest and highest of those ratios\nwire = the bare program speaking the "
-              "engine's call format (%zu runs); its ratio = engine / wire, likewise\n",
-              results.at("bare").size(), results.at("engine").size(), options.page.calls, options.page.warmup,
-              options.page.bursts, results.at("wire").size());
+  std::printf("\nrounds: %zu bare, %zu sandboxed bare, %zu engine runs; calls per measure: %d (sequential after %d "
+              "warm-up calls, concurrent as the median of %d bursts)\nbase = the bare program; on rows marked * the "
+              "bare program with WebKit's bubblewrap sandbox for web content, as the engine runs\nratio = median "
+              "over the rounds of engine / base in the same round; rounds = the lowest and highest of those "
+              "ratios\nwire = the bare program speaking the engine's call format (%zu runs); its ratio = engine / "
+              "wire, likewise\n",
+              results.at("bare").size(), results.at("sandboxed").size(), results.at("engine").size(),
+              options.page.calls, options.page.warmup, options.page.bursts, results.at("wire").size());
   if (auto preflights = medians("bare", "preflights")) {
     std::printf("CORS preflight requests the bare scheme handler saw per run: %.0f\n", *preflights);
   }
@@ -423,6 +500,10 @@ Options parse(int argc, char** argv) {
       }
     } else if (a == "--settle" && has_value) {
       options.settle_ms = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--idle" && has_value) {
+      options.idle_s = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--peers") {
+      options.peers = true;
     } else if (a == "--no-warmup") {
       options.warmup = false;
     } else if (a == "--verbose") {
@@ -431,24 +512,40 @@ Options parse(int argc, char** argv) {
       options.engine_binary = argv[++i];
     } else if (a == "--only" && has_value && (std::strcmp(argv[i + 1], "bare") == 0 ||
                                               std::strcmp(argv[i + 1], "engine") == 0 ||
+                                              std::strcmp(argv[i + 1], "sandboxed") == 0 ||
+                                              std::strcmp(argv[i + 1], "peers") == 0 ||
                                               std::strcmp(argv[i + 1], "wire") == 0)) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--runs R] [--calls N] [--bursts B] [--no-warmup] [--verbose] "
-                   "[--only bare|engine|wire] [--engine-binary PATH] [--measures A,B] [--settle MS]\n", argv[0]);
+                   "[--only bare|sandboxed|engine|wire] [--engine-binary PATH] [--measures A,B] [--settle MS] "
+                   "[--idle S] [--peers]\n", argv[0]);
       std::exit(2);
     }
   }
   return options;
 }
 
+// The peer table, after the main one (or alone with --only peers).
+void run_peers(const Options& options, BenchServer& server, int& failures) {
+  std::vector<corvel_bench::PeerSubject> peers = corvel_bench::installed_peers();
+  if (peers.empty()) {
+    std::fprintf(stderr, "no peers installed (./scripts/setup --bench-peers installs them)\n");
+    return;
+  }
+  peers.insert(peers.begin(), {{"engine", options.engine_binary, {}, "", true},
+                               {"sandboxed bare", CORVEL_BENCH_SANDBOXED_BINARY, {}, "", false}});
+  if (!corvel_bench::run_peer_table(server, peers, options.runs, options.settle_ms)) ++failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
-  // The page waits past the reading of memory before it starts measuring.
-  options.page.pause_ms = options.settle_ms + 1000;
+  // The page waits past the reading of memory and the idle window before it starts measuring.
+  options.page.pause_ms = options.settle_ms + options.idle_s * 1000 + 3000;
   const std::vector<Subject> subjects{{"bare", CORVEL_BENCH_BARE_BINARY, true},
+                                      {"sandboxed", CORVEL_BENCH_SANDBOXED_BINARY, true, "/", false, true},
                                       {"engine", options.engine_binary, false},
                                       {"wire", CORVEL_BENCH_WIRE_BINARY, true, "/wire", true}};
   BenchServer server;
@@ -457,16 +554,16 @@ int main(int argc, char** argv) {
   wire_page.wire = true;
   server.page("/wire", corvel_bench::bench_page(wire_page));
   server.page("/start", corvel_bench::start_page());
-  std::map<std::string, std::vector<Values>> results{{"bare", {}}, {"engine", {}}, {"wire", {}}};
+  std::map<std::string, std::vector<Values>> results{{"bare", {}}, {"sandboxed", {}}, {"engine", {}}, {"wire", {}}};
   int failures = 0;
-  for (int round = options.warmup ? -1 : 0; round < options.runs; ++round) {
+  for (int round = options.warmup ? -1 : 0; options.only != "peers" && round < options.runs; ++round) {
     // Alternate which subject goes first, so drifting load on the machine hits both alike.
     for (size_t k = 0; k < subjects.size(); ++k) {
       const Subject& subject = subjects[(k + static_cast<size_t>(round + 1)) % subjects.size()];
       if (!options.only.empty() && subject.name != options.only) continue;
       if (subject.calls_only && call_measures(options.page.measures).empty()) continue;
       std::string error;
-      std::optional<Values> values = run_once(server, subject, options.page.measures, options.settle_ms, options.verbose, error);
+      std::optional<Values> values = run_once(server, subject, options.page.measures, options, error);
       if (!values) {
         ++failures;
         std::fprintf(stderr, "%s run %d failed: %s\n", subject.name.c_str(), round, error.c_str());
@@ -477,12 +574,18 @@ int main(int argc, char** argv) {
       if (round >= 0) results[subject.name].push_back(*values);
     }
   }
-  if (!options.only.empty()) return failures ? 1 : 0;
+  if (!options.only.empty() && options.only != "peers") return failures ? 1 : 0;
+  if (options.only == "peers") {
+    run_peers(options, server, failures);
+    return failures ? 1 : 0;
+  }
   if (results["bare"].empty() || results["engine"].empty()) {
     std::fprintf(stderr, "no complete runs to compare\n");
     return 1;
   }
   add_sizes(results);
   print_table(options, results);
+  std::fflush(stdout);
+  if (options.peers) run_peers(options, server, failures);
   return failures ? 1 : 0;
 }

@@ -189,7 +189,7 @@ window.addEventListener('load', () => setTimeout(async () => {
     await t.prepare();
     r.sampleFetch = await t.fetch();
     r.sampleMessage = await t.message();
-    await report({kind: 'loaded'});
+    await report({kind: 'loaded', firstScript});
     await sleep(PAUSE_MS);
     const measures = [
       ['fetch', () => sequential(() => t.fetch())],
@@ -223,6 +223,8 @@ window.addEventListener('load', () => setTimeout(async () => {
 // Reports when its first script runs, and nothing else: start-up alone.
 constexpr const char* kStartScript = R"JS(
 fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'started', firstScript: Date.now()})});
+window.addEventListener('load', () =>
+    fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'startLoaded', loadEvent: Date.now()})}));
 )JS";
 
 // The selected measures as a script array of names.

@@ -47,7 +47,8 @@ std::vector<std::string> wire_measures();
 std::vector<std::string> big_measures();
 
 std::string bench_page(const PageSettings& settings);
-// A page that only reports when its first script ran: {kind: "started", firstScript}.
+// A page that only reports when its first script ran, {kind: "started", firstScript}, and its
+// load event, {kind: "startLoaded", loadEvent}.
 std::string start_page();
 
 }  // namespace corvel_bench

@@ -14,6 +14,7 @@
 #include "runtime/loop/event_loop.h"
 #include "runtime/loop/user_event.h"
 #include "runtime/loop/user_input.h"
+#include "runtime/webview/sandbox.h"
 #include "runtime/window/window_creation.h"
 
 namespace corvel {
@@ -69,6 +70,8 @@ void start_theme_watcher(const std::shared_ptr<RuntimeContext>& context) {
 
 RuntimeResult<std::unique_ptr<Runtime>> Runtime::create(std::optional<std::string> gtk_application_id) {
   if (!on_process_main_thread()) fatal("the runtime's event loop must be created on the main thread");
+  // Bubblewrap's try takes as long as a good part of GTK's start-up: they run side by side.
+  start_sandbox_check();
   init_gtk();
   bind_engine_texts();
   auto context = std::make_shared<RuntimeContext>();

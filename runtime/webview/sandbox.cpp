@@ -1,5 +1,7 @@
 #include "runtime/webview/sandbox.h"
 
+#include <future>
+#include <mutex>
 #include <string>
 
 #include "runtime/log.h"
@@ -33,11 +35,24 @@ std::string bubblewrap_problem() {
   return problem;
 }
 
+// Asked once per process: every context meets the same system. g_spawn_sync reaps bubblewrap
+// before it returns, so the try leaves no exited process behind.
+std::shared_future<std::string>& check() {
+  static std::shared_future<std::string> answer;
+  return answer;
+}
+
+std::once_flag started;
+
 }  // namespace
 
+void start_sandbox_check() {
+  std::call_once(started, [] { check() = std::async(std::launch::async, bubblewrap_problem).share(); });
+}
+
 void enable_sandbox_where_possible(WebKitWebContext* context) {
-  // Asked once per process: every context meets the same system.
-  static const std::string problem = bubblewrap_problem();
+  start_sandbox_check();
+  const std::string& problem = check().get();
   static bool warned = false;
   if (problem.empty()) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);

@@ -7,6 +7,7 @@
 #include "runtime/webview/mouse_buttons.h"
 #include "runtime/native_data.h"
 #include "runtime/webview/page_opened_view.h"
+#include "runtime/webview/host_prefetch.h"
 #include "runtime/webview/proxy_url.h"
 #include "runtime/webview/sandbox.h"
 #include "runtime/dialogs/client_certificates.h"
@@ -149,6 +150,7 @@ RuntimeResult<CreatedWebview> create_webview(const std::shared_ptr<RuntimeContex
   if (pending.attributes.web_extensions_directory && !opener) {
     webkit_web_context_set_web_extensions_directory(chosen.context, pending.attributes.web_extensions_directory->c_str());
   }
+  if (!opener) prefetch_host_of(chosen.context, pending.attributes.url);
   WebKitWebView* view = new_web_view(chosen, pending.attributes.autoplay, opener ? opener->view : nullptr);
   if (!view) {
     g_object_unref(chosen.context);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/app_process.h"
 #include "tests/support/loopback_server.h"
@@ -43,6 +44,16 @@ int wait_for_web_process(AppProcess& app) {
 fs::path link_of(int pid, const std::string& what) {
   std::error_code error;
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/" + what, error);
+}
+
+std::vector<int> children_of(int pid) {
+  std::vector<int> out;
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream in(task.path() / "children");
+    for (int child; in >> child;) out.push_back(child);
+  }
+  return out;
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -80,6 +91,11 @@ TEST_F(Sandbox, TheWebProcessRunsUnderBubblewrapInItsOwnMountNamespaceWithoutThe
   EXPECT_TRUE(fs::exists("/proc/" + std::to_string(app.pid()) + "/root" + secret));
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(web_process) + "/root" + secret));
   EXPECT_EQ(app.err().find(kWarning), std::string::npos) << app.err();
+  // The product's own try of bubblewrap has been reaped: no child waits as a zombie.
+  for (int child : children_of(app.pid())) {
+    std::optional<corvel_test::ProcState> child_state = corvel_test::proc_state(child);
+    EXPECT_TRUE(!child_state || child_state->state != 'Z') << "an exited child " << child << " was never reaped";
+  }
   app.terminate();
   app.wait();
 }
