@@ -240,13 +240,19 @@ void use_notes_files(const std::string& binary, const TempDir& work) {
                                       "document.getElementById('" + id + "').textContent)");
   };
 
-  // Open: a path typed into the chooser (a "/" opens its location field), then Return.
+  // Open: a path typed into the chooser's location field, then Return. Ctrl+L opens the field
+  // before the path is typed: a "/" would open it too, but the key right after it can be lost
+  // while the field appears.
   corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
   corvel_test::x11::xdotool("key ctrl+o");
-  type_into("Open a note", "type --delay 20 " + (home / "kept.txt").string());
+  type_into("Open a note", "key ctrl+l ctrl+a type --delay 20 " + (home / "kept.txt").string());
   corvel_test::x11::screenshot(kept_shot("open-dialog"));
   corvel_test::x11::xdotool("key Return");
-  EXPECT_TRUE(window_appears("Notes: kept.txt", "Notes")) << driver.err();
+  const ::testing::AssertionResult loaded = window_appears("Notes: kept.txt", "Notes");
+  if (!loaded) corvel_test::x11::screenshot(kept_shot("open-failed"));
+  ASSERT_TRUE(loaded) << "the editor's status: " << value_of("status") << "; the chooser still open: "
+                      << corvel_test::x11::find_window("Open a note").has_value() << "; the screen: "
+                      << kept_shot("open-failed") << "\n" << driver.err();
   EXPECT_EQ(value_of("note"), "from a file");
   EXPECT_TRUE(window_appears("Preview: from a file", "Preview")) << driver.err();
 
@@ -292,7 +298,7 @@ void use_notes_files(const std::string& binary, const TempDir& work) {
   EXPECT_FALSE(fs::exists(home / "new.txt"));
   corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
   corvel_test::x11::xdotool("key ctrl+o");
-  type_into("Open a note", "type --delay 20 " + (home / "huge.txt").string());
+  type_into("Open a note", "key ctrl+l ctrl+a type --delay 20 " + (home / "huge.txt").string());
   corvel_test::x11::xdotool("key Return");
   json status = corvel_test::eventually(
       "the editor's status to tell why the large file was not opened", [&] { return value_of("status"); },
@@ -300,9 +306,10 @@ void use_notes_files(const std::string& binary, const TempDir& work) {
   EXPECT_NE(status.get<std::string>().find("larger than a note may be"), std::string::npos) << status;
   EXPECT_EQ(value_of("note"), "from a file!");
 
-  // The menu by keyboard: F10 opens "Note", Up reaches its last item, About.
+  // The menu by keyboard: F10 opens "Note", Up wraps to its last item, About.
   corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
   corvel_test::x11::xdotool("key F10");
+  corvel_test::x11::wait_for_popup();
   corvel_test::x11::xdotool("key Up");
   corvel_test::x11::xdotool("key Return");
   type_into("About Notes", "sleep 0.2");

@@ -5,6 +5,7 @@ import { invoke } from 'corvel/core';
 import { writeText } from 'corvel/clipboard';
 import { open, save } from 'corvel/dialog';
 import { listen } from 'corvel/event';
+import { homeDir } from 'corvel/path';
 import { getCurrentWindow } from 'corvel/window';
 
 const note = document.getElementById('note');
@@ -16,6 +17,8 @@ let file = null;
 
 const fileName = (path) => path.slice(path.lastIndexOf('/') + 1);
 const folderOf = (path) => path.slice(0, path.lastIndexOf('/')) || '/';
+// The dialogs start beside the current file, else in the home folder.
+const startIn = async () => (file ? folderOf(file) : homeDir());
 
 async function changed() {
   const saves = await invoke('plugin:notes|save', { text: note.value });
@@ -24,7 +27,7 @@ async function changed() {
 }
 
 async function openFile() {
-  const path = await open({ title: 'Open a note', filters, folder: file ? folderOf(file) : undefined });
+  const path = await open({ title: 'Open a note', filters, folder: await startIn() });
   if (path === null) return;
   note.value = await invoke('plugin:notes|load', { path });
   file = path;
@@ -35,7 +38,7 @@ async function openFile() {
 async function saveFile(ask) {
   let path = file;
   if (ask || path === null) {
-    path = await save({ title: 'Save the note', filters, folder: file ? folderOf(file) : undefined,
+    path = await save({ title: 'Save the note', filters, folder: await startIn(),
                         suggestedName: file ? fileName(file) : 'note.txt' });
     if (path === null) return;
   }
