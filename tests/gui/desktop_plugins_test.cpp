@@ -127,8 +127,10 @@ TEST_F(DesktopPlugins, DialogsAnswerWhatTheUserChoseByKeyboard) {
       report({kind: 'dismissed', r: await D('ask', {title: 'Really?', message: 'Sure?', buttons: ['No', 'Yes']})});
     })();
   )");
-  // A path typed into the chooser (a "/" opens its location field), then Return.
-  type_into("Pick a note", "type --delay 20 " + home.str() + "/chosen.txt");
+  // A path typed into the chooser's location field (Ctrl+L: a key typed as the field opens can
+  // be lost), then Return.
+  type_into("Pick a note", "key ctrl+l");
+  x11::xdotool("type --delay 20 " + home.str() + "/chosen.txt");
   x11::screenshot(shot("open-dialog"));
   x11::xdotool("key Return");
   EXPECT_EQ(server.wait_for("open")["r"], json({{"ok", home.str() + "/chosen.txt"}}));

@@ -1,7 +1,8 @@
 // The engine installed as a package: applications outside this tree build against it, through its
 // CMake package and through pkg-config. The greeter writes its context by hand and its command
 // answers its page; notes has its context compiled from its configuration and capability file (by
-// permission names) with the page API embedded, two windows, a menu and an event between them.
+// permission names) with the page API embedded, two windows, a menu and an event between them, and
+// opens, saves and copies its note through the engine's dialog and clipboard plugins.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 #include <string>
 #include <thread>
@@ -200,6 +202,155 @@ void use_notes(const std::string& binary, const TempDir& work) {
   EXPECT_EQ(app.wait(), 0) << app.err();
 }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The answer of `script` run in the editor's page, with `done` settling it.
+json in_editor(WebDriverClient& client, const std::string& session, const std::string& script) {
+  auto answered = client.post(session + "/execute/async",
+                              {{"script", "const done = arguments[arguments.length - 1];" + script},
+                               {"args", json::array()}});
+  EXPECT_TRUE(answered.ok()) << answered.error();
+  return answered.value;
+}
+
+// Kept after the test, for a person to look at.
+std::string kept_shot(const std::string& name) { return ::testing::TempDir() + "engine_package_notes_" + name + ".png"; }
+
+// Gives the dialog titled `title` the keyboard, as a click on it would, then types.
+void type_into(const std::string& title, const std::string& xdotool_keys) {
+  const corvel_test::x11::WindowInfo dialog = corvel_test::x11::wait_for_window(title);
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(dialog.id));
+  corvel_test::x11::xdotool(xdotool_keys);
+}
+
+// Notes with files, by its Note menu's accelerators and the desktop's dialogs answered by keyboard:
+// a file the user opens is loaded, edited and saved to another the user names, the note copied to
+// the clipboard (read back by another X client), and the About item shows the application. Paths
+// the user did not choose are refused, and so is a chosen file too large to be a note. The page's
+// text and the refusals are read through WebDriver, which runs the application.
+void use_notes_files(const std::string& binary, const TempDir& work) {
+  const fs::path home = work.path() / "home";
+  fs::create_directories(home);
+  std::ofstream(home / "kept.txt") << "from a file";
+  std::ofstream(home / "other.txt") << "never chosen";
+  { std::ofstream huge(home / "huge.txt"); }
+  fs::resize_file(home / "huge.txt", 9u << 20);
+  const std::string saved = (home / "saved.txt").string();
+
+  unsigned port = corvel_test::free_loopback_port();
+  AppProcess driver("/usr/bin/WebKitWebDriver",
+                    {{"CORVEL_WEBVIEW_AUTOMATION", "true"},
+                     {"HOME", home.string()},
+                     {"XDG_DATA_HOME", work.str()},
+                     {"XDG_CONFIG_HOME", (work.path() / "config").string()},
+                     {"XDG_CACHE_HOME", (work.path() / "cache").string()},
+                     {"GTK_USE_PORTAL", "0"}},
+                    {"--port=" + std::to_string(port)});
+  WebDriverClient client("http://127.0.0.1:" + std::to_string(port));
+  ASSERT_TRUE(client.wait_until_ready([&] { return !ended(driver.pid()); })) << driver.err();
+  json request = {{"capabilities",
+                   {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", json::array()}}}}}}}};
+  auto created = client.post("/session", request);
+  ASSERT_TRUE(created.ok()) << created.error() << " " << created.value.dump() << "\n" << driver.err();
+  const std::string session = "/session/" + created.value["sessionId"].get<std::string>();
+  KillOnExit started{children_running(driver.pid(), binary)};
+  ASSERT_TRUE(window_appears("Notes (unsaved)", "Notes")) << driver.err();
+  const auto editor = corvel_test::x11::find_window("Notes (unsaved)");
+  ASSERT_TRUE(editor);
+  const auto value_of = [&](const std::string& id) {
+    return in_editor(client, session, "done(document.getElementById('" + id + "').value ?? "
+                                      "document.getElementById('" + id + "').textContent)");
+  };
+
+  // Open: a path typed into the chooser's location field, then Return. Ctrl+L opens the field
+  // before the path is typed: a "/" would open it too, but the key right after it can be lost
+  // while the field appears.
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
+  corvel_test::x11::xdotool("key ctrl+o");
+  type_into("Open a note", "key ctrl+l ctrl+a type --delay 20 " + (home / "kept.txt").string());
+  corvel_test::x11::screenshot(kept_shot("open-dialog"));
+  corvel_test::x11::xdotool("key Return");
+  const ::testing::AssertionResult loaded = window_appears("Notes: kept.txt", "Notes");
+  if (!loaded) corvel_test::x11::screenshot(kept_shot("open-failed"));
+  ASSERT_TRUE(loaded) << "the editor's status: " << value_of("status") << "; the chooser still open: "
+                      << corvel_test::x11::find_window("Open a note").has_value() << "; the screen: "
+                      << kept_shot("open-failed") << "\n" << driver.err();
+  EXPECT_EQ(value_of("note"), "from a file");
+  EXPECT_TRUE(window_appears("Preview: from a file", "Preview")) << driver.err();
+
+  // Edited, then saved to a file named in the save dialog.
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
+  corvel_test::x11::xdotool("key ctrl+End");
+  corvel_test::x11::xdotool("type --delay 30 !");
+  EXPECT_TRUE(window_appears("Preview: from a file!", "Preview")) << driver.err();
+  corvel_test::x11::xdotool("key ctrl+shift+s");
+  type_into("Save the note", "key ctrl+a");
+  corvel_test::x11::xdotool("type --delay 20 saved.txt");
+  corvel_test::x11::xdotool("key Return");
+  EXPECT_TRUE(window_appears("Notes: saved.txt", "Notes")) << driver.err();
+  EXPECT_EQ(read_file(saved), "from a file!");
+  EXPECT_EQ(read_file(home / "kept.txt"), "from a file");
+
+  // Copied, and pasted by another program.
+  corvel_test::x11::xdotool("key ctrl+shift+c");
+  corvel_test::eventually(
+      "the note on the clipboard", [] { return run_command("xclip -selection clipboard -o").output; },
+      [](const std::string& text) { return text == "from a file!"; });
+
+  // Paths the page names but the user did not choose, and a chosen file too large for a note.
+  const struct {
+    const char* call;
+    const char* refusal;
+  } refused[] = {
+      {"invoke('plugin:notes|load', {path: HOME + '/other.txt'})", "was not chosen"},
+      {"invoke('plugin:notes|save_to', {path: HOME + '/other.txt', text: 'over'})", "was not chosen"},
+      {"invoke('plugin:notes|save_to', {path: HOME + '/new.txt', text: 'new'})", "was not chosen"},
+      {"invoke('plugin:notes|load', {path: 'kept.txt'})", "absolute"},
+  };
+  for (const auto& call : refused) {
+    json answer = in_editor(client, session,
+                            "const HOME = " + json(home.string()).dump() + ";"
+                            "window.__CORVEL_INTERNALS__." + std::string(call.call) +
+                            ".then((v) => done('answered: ' + v), (e) => done('refused: ' + e));");
+    ASSERT_TRUE(answer.is_string()) << answer;
+    EXPECT_EQ(answer.get<std::string>().rfind("refused: ", 0), 0u) << call.call << ": " << answer;
+    EXPECT_NE(answer.get<std::string>().find(call.refusal), std::string::npos) << call.call << ": " << answer;
+  }
+  EXPECT_EQ(read_file(home / "other.txt"), "never chosen");
+  EXPECT_FALSE(fs::exists(home / "new.txt"));
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
+  corvel_test::x11::xdotool("key ctrl+o");
+  type_into("Open a note", "key ctrl+l ctrl+a type --delay 20 " + (home / "huge.txt").string());
+  corvel_test::x11::xdotool("key Return");
+  json status = corvel_test::eventually(
+      "the editor's status to tell why the large file was not opened", [&] { return value_of("status"); },
+      [](const json& text) { return text.is_string() && text.get<std::string>().find("Not done") == 0; });
+  EXPECT_NE(status.get<std::string>().find("larger than a note may be"), std::string::npos) << status;
+  EXPECT_EQ(value_of("note"), "from a file!");
+
+  // The menu by keyboard: F10 opens "Note", Up wraps to its last item, About.
+  corvel_test::x11::xdotool("windowactivate --sync " + std::to_string(editor->id));
+  corvel_test::x11::xdotool("key F10");
+  corvel_test::x11::wait_for_popup();
+  corvel_test::x11::xdotool("key Up");
+  corvel_test::x11::xdotool("key Return");
+  type_into("About Notes", "sleep 0.2");
+  corvel_test::x11::screenshot(kept_shot("about"));
+  corvel_test::x11::xdotool("key Escape");
+  EXPECT_TRUE(corvel_test::x11::window_gone("About Notes"));
+
+  // Deleting the session closes the application.
+  EXPECT_TRUE(client.remove(session).ok());
+  for (int pid : started.pids) {
+    corvel_test::eventually("notes to end with its session", [&] { return ended(pid); }, [](bool gone) { return gone; });
+  }
+}
+
 TEST_F(EnginePackage, NotesBuildsWithFindPackageFromItsConfigurationAndCapabilityFiles) {
   const std::string build = (work.path() / "build").string();
   auto configured = run_command("cmake -S '" + kNotes + "' -B '" + build + "' -DCMAKE_BUILD_TYPE=RelWithDebInfo " +
@@ -214,7 +365,9 @@ TEST_F(EnginePackage, NotesBuildsWithFindPackageFromItsConfigurationAndCapabilit
   EXPECT_NE(source.find("plugin:notes|save"), std::string::npos);
   EXPECT_NE(source.find("plugin:window|set_title"), std::string::npos);
   EXPECT_NE(source.find("#include <corvel/engine/config/context.h>"), std::string::npos);
+  EXPECT_NE(source.find("plugin:dialog|open"), std::string::npos);
   use_notes(build + "/corvel-notes", work);
+  use_notes_files(build + "/corvel-notes", work);
 }
 
 TEST_F(EnginePackage, NotesBuildsWithPkgConfigAndTheInstalledTools) {
@@ -226,8 +379,10 @@ TEST_F(EnginePackage, NotesBuildsWithPkgConfigAndTheInstalledTools) {
   };
   const std::string dir = work.str();
   auto compiled = run_command("'" + variable("context") + "' --config '" + kNotes + "/app.json' --capability '" + kNotes +
-                              "/capabilities/default.json' --plugin-permissions '" + kNotes +
-                              "/permissions/notes.json' --namespace notes --assets notes::embedded_assets --output '" +
+                              "/capabilities/default.json' --capability '" + kNotes +
+                              "/capabilities/editor.json' --plugin-permissions '" + kNotes + "/permissions/notes.json'" +
+                              " --plugin-permissions '" + variable("plugins") + "/dialog.permissions.json'" +
+                              " --plugin-permissions '" + variable("plugins") + "/clipboard.permissions.json' --namespace notes --assets notes::embedded_assets --output '" +
                               dir + "/context.cpp'");
   ASSERT_EQ(compiled.status, 0) << compiled.output;
   auto embedded = run_command("'" + variable("embed_assets") + "' '" + kNotes + "/assets' '" + dir +
