@@ -118,6 +118,8 @@ void pick_file(GtkWidget* dialog) {
   add_filter(GTK_FILE_CHOOSER(files), engine_text("Certificates (PEM, PKCS#12)"),
              {"*.pem", "*.crt", "*.p12", "*.pfx", "*.PEM", "*.CRT", "*.P12", "*.PFX"});
   add_filter(GTK_FILE_CHOOSER(files), engine_text("All files"), {"*"});
+  // The chooser would open on its recent files, where certificate files rarely are.
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(files), g_get_home_dir());
   g_signal_connect(files, "response", G_CALLBACK(on_file_response), dialog);
   gtk_widget_show_all(files);
 }

@@ -36,6 +36,7 @@ struct Session {
   std::map<std::string, UserCertificate> chosen;   // site -> the certificate it is answered with
   std::set<std::string> refused;                   // sites that refused what they were given
   std::map<std::string, Waiting> waiting;          // site -> the requests waiting for the user
+  std::set<std::string> asked_again;               // sites whose page was loaded again for a lost question
 };
 
 Session& session() {
@@ -105,7 +106,19 @@ void on_chosen(WebKitWebView* view, const std::string& site, CertificateChoice c
 
 void open_chooser(WebKitWebView* view, const std::string& site, std::vector<UserCertificate> candidates) {
   auto found = session().waiting.find(site);
-  if (found == session().waiting.end()) return;
+  if (found == session().waiting.end()) {
+    // The web engine gave up its question while the certificates were read (a connection it
+    // opened ahead of the page's, then dropped), and the page's load then waits for good without
+    // asking again: the page is loaded anew, once, so that its own connection asks.
+    log::debug(kTarget, "the web engine no longer waits for a certificate for " + site);
+    WebviewNative* native = WebviewNative::of(view);
+    if (native && !native->destroyed && webkit_web_view_is_loading(view) && !native->main_load.committed &&
+        session().asked_again.insert(site).second) {
+      webkit_web_view_reload(view);
+    }
+    return;
+  }
+  session().asked_again.erase(site);
   for (const UserCertificate& file : session().files) candidates.push_back(file);
   found->second.dialog = choose_certificate(
       window_of(GTK_WIDGET(view)), site, std::move(candidates), data_directory_of(view).has_value(),
@@ -201,6 +214,7 @@ void on_request_cancelled(WebKitAuthenticationRequest* request, gpointer) {
 
 void ask_for_certificate(WebKitWebView* view, WebKitAuthenticationRequest* request) {
   const std::string site = site_of(request);
+  log::debug(kTarget, "a certificate is asked for " + site);
   if (auto chosen = session().chosen.find(site); chosen != session().chosen.end()) {
     present(view, request, chosen->second);
     return;

@@ -99,7 +99,9 @@ class ClientCertificates : public ::testing::Test {
   static void add_from_file(const x11::WindowInfo& chooser, const std::string& path) {
     keys(chooser, "key alt+a");
     x11::WindowInfo files = x11::wait_for_window("Add a certificate");
-    keys(files, "key ctrl+l type --delay 10 " + path);
+    // Keys typed as the location field opens can be lost: the field first, then the path.
+    keys(files, "key ctrl+l");
+    keys(files, "type --delay 10 " + path);
     // The chooser takes a typed path once it has looked at its folder, which it does in the
     // background: until then Return does nothing, so it is pressed until the chooser goes.
     corvel_test::eventually(
@@ -118,14 +120,20 @@ class ClientCertificates : public ::testing::Test {
 
   static inline TempDir* pki_ = nullptr;
   static inline AppProcess* server_ = nullptr;
+  friend std::string server_out();
 };
+
+std::string server_out() { return ClientCertificates::server_ ? ClientCertificates::server_->out() + ClientCertificates::server_->err() : ""; }
+
+std::string server_out();
 
 // The product's dialog with this title; one that does not come fails with what the product wrote.
 x11::WindowInfo dialog(AppProcess& app, const std::string& title) {
   try {
     return x11::wait_for_window(title);
   } catch (const corvel_test::WaitTimedOut& timed_out) {
-    throw corvel_test::WaitTimedOut(std::string(timed_out.what()) + "; the product wrote: " + app.out() + app.err());
+    throw corvel_test::WaitTimedOut(std::string(timed_out.what()) + "; the product wrote: " + app.out() + app.err() +
+                                    "; the server wrote: " + server_out());
   }
 }
 

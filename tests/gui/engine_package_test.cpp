@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,14 @@ TEST_F(EnginePackage, PkgConfigGivesWhatAnApplicationCompilesAndLinksWith) {
   EXPECT_EQ(app.wait(), 0) << app.err();
 }
 
+// Programs this test builds and runs keep the sanitizers' checks, except the leak check at exit:
+// GTK's file chooser leaks in its location completion, and glibc the locale path it is given
+// (system code whose frames have no names to suppress them by).
+std::string without_leak_check() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string(asan ? asan : "") + ":detect_leaks=0";
+}
+
 // An application on the installed library finds the engine's catalogues by itself: they are
 // installed with the library, under its prefix. A German locale (generated here, gettext ignores
 // LANGUAGE under the C locale) gives the German texts.
@@ -163,7 +172,8 @@ int main() {
   ASSERT_EQ(built.status, 0) << built.output;
   auto locale = run_command("localedef -i de_DE -f UTF-8 '" + work.str() + "/de_DE.UTF-8' 2>&1");
   ASSERT_EQ(locale.status, 0) << "localedef (Debian's package locales): " << locale.output;
-  auto shown = run_command("LOCPATH='" + work.str() + "' LC_ALL=de_DE.UTF-8 LANGUAGE= '" + binary + "'");
+  auto shown = run_command("ASAN_OPTIONS='" + without_leak_check() + "' LOCPATH='" + work.str() +
+                           "' LC_ALL=de_DE.UTF-8 LANGUAGE= '" + binary + "'");
   EXPECT_EQ(shown.output, "corvel|_Bearbeiten|Die Seite von Notes antwortet nicht\n");
 }
 
@@ -249,7 +259,8 @@ void use_notes_files(const std::string& binary, const TempDir& work) {
                      {"XDG_DATA_HOME", work.str()},
                      {"XDG_CONFIG_HOME", (work.path() / "config").string()},
                      {"XDG_CACHE_HOME", (work.path() / "cache").string()},
-                     {"GTK_USE_PORTAL", "0"}},
+                     {"GTK_USE_PORTAL", "0"},
+                     {"ASAN_OPTIONS", without_leak_check()}},
                     {"--port=" + std::to_string(port)});
   WebDriverClient client("http://127.0.0.1:" + std::to_string(port));
   ASSERT_TRUE(client.wait_until_ready([&] { return !ended(driver.pid()); })) << driver.err();
