@@ -66,9 +66,10 @@ KeptPermissions KeptPermissions::parse(std::string_view text, std::vector<std::s
   size_t number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::string_view written = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
+    std::string_view line = written;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (is_comment(line)) continue;
     const auto words = words_of(line);
@@ -78,7 +79,8 @@ KeptPermissions KeptPermissions::parse(std::string_view text, std::vector<std::s
       if (problems)
         problems->push_back("line " + std::to_string(number) +
                             " is not \"<kind> <origin> allow|block\": " + std::string(line.substr(0, 200)));
-      kept.unread_.emplace_back(line);
+      // Kept byte for byte (a carriage return too), so that writing the file back changes nothing.
+      kept.unread_.emplace_back(written);
       continue;
     }
     kept.decisions_[{*kind, std::string(words[1])}] = *answer;

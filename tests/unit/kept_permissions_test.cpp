@@ -48,6 +48,15 @@ TEST(KeptPermissions, LinesThatDoNotReadAreReportedAndWrittenBackUnchanged) {
   }
 }
 
+// Found by fuzzing: a line that does not read, ending in two carriage returns, lost one of them
+// each time the file was written back.
+TEST(KeptPermissions, WritingBackALineThatDoesNotReadChangesNothing) {
+  const std::string text = std::string("\0\0\0\0\0s\0\x93\0\0\r\r", 12);
+  const std::string written = KeptPermissions::parse(text).text();
+  EXPECT_EQ(KeptPermissions::parse(written).text(), written);
+  EXPECT_NE(written.find(std::string("\x93\0\0\r\r\n", 6)), std::string::npos);
+}
+
 TEST(KeptPermissions, WhatIsSavedLoadsTheSameAndALaterAnswerReplacesAnEarlierOne) {
   corvel_test::TempDir dir;
   const auto file = dir.path() / "deeper" / "permissions";
